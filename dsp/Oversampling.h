@@ -1,0 +1,308 @@
+#pragma once
+
+#include "DspBase.h"
+
+#include <type_traits>
+
+// Oversampling of the clipping stages and the matching delay of the dry path.
+//
+// One 14th-order IIR low-pass (per factor 2x, 4x or 8x) serves as the
+// interpolation filter after zero stuffing and as the decimation filter before
+// all sub-samples but the first are dropped. The dry copy of the signal runs
+// through the same two filters with nothing between them, so it reaches the
+// dry/wet mix with the same delay and phase as the clipped signal.
+
+namespace oversampling
+{
+    constexpr int numTaps = 15;
+
+    // The highest exponent a host rate allows: 4x from 68100 Hz, 2x from
+    // 136200 Hz, 1x from 272400 Hz. Compared as floats, first match only.
+    int capExponent (float baseRate, int exponent);
+
+    // Loads the pair of exponent 1, 2 or 3 (2x, 4x, 8x) into b0..b14 and
+    // a0..a14; any other exponent zeroes both arrays.
+    void loadCoefficients (int exponent, double* numerator, double* denominator);
+
+    // Histories of one channel: input and output of the up filter and of the
+    // down filter. In an input history element 0 holds the input of the step
+    // under way and 1..14 the previous inputs, newest first; in an output
+    // history element 0 is scratch and 1..14 the previous outputs.
+    struct ChannelHistory
+    {
+        double upIn[numTaps];
+        double upOut[numTaps];
+        double downIn[numTaps];
+        double downOut[numTaps];
+
+        void clear();
+        bool isZero() const;
+    };
+
+    // One direct-form-I step on s. The numerator is symmetric, so it is folded:
+    // (x[k] + x[14-k]) b_k for k = 0..6, then x[7] b7; then the feedback terms
+    // a1 y[1] .. a14 y[14]. The order of the sums is part of the result.
+    // Adding and then subtracting 1e-20 flushes values far below the signal
+    // range to exactly zero, so the recursion never runs into denormals.
+    inline double filterStep (const double* b, const double* a, double* x, double* y, double s)
+    {
+        x[0] = s;
+        double acc = (x[0] + x[14]) * b[0];
+        for (int k = 1; k < 7; ++k)
+            acc += (x[k] + x[14 - k]) * b[k];
+        acc += x[7] * b[7];
+        for (int k = 1; k < numTaps; ++k)
+            acc -= a[k] * y[k];
+
+        const double t = acc + 1e-20;
+        y[0] = t;
+        const double out = t - 1e-20;
+
+        for (int k = numTaps - 1; k >= 1; --k)
+            x[k] = x[k - 1];
+        for (int k = numTaps - 1; k >= 2; --k)
+            y[k] = y[k - 1];
+        y[1] = out;
+        return out;
+    }
+
+    // What a stage writes back per input sample: the clipped signal alone, or
+    // the input as it arrived plus the clipped signal (added in float).
+    enum class Output
+    {
+        clipped,
+        inputPlusClipped
+    };
+
+    // The per-input-sample scheme at factor F for two channels. Sub-sample 0
+    // is the input times F (the gain lost to zero stuffing), the others 0.
+    // All F sub-samples go through the up filter in time order, then the
+    // stage's blocks get the whole run of F sub-samples per channel (so each
+    // block can pass over all of them before the next block starts), then all
+    // F go through the down filter and sub-sample 0 is kept. At F = 1 no
+    // filter runs.
+    template <int F, Output output, class Blocks>
+    void processStereo (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
+                        float* left, float* right, int numSamples, Blocks& blocks)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float inL = left[i];
+            const float inR = right[i];
+            double subL[F];
+            double subR[F];
+            // Multiplying by a power of two is exact, so this equals x + x at
+            // F = 2 bit for bit.
+            subL[0] = (double) inL * (double) F;
+            subR[0] = (double) inR * (double) F;
+            for (int k = 1; k < F; ++k)
+                subL[k] = subR[k] = 0.0;
+
+            if constexpr (F > 1)
+                for (int k = 0; k < F; ++k)
+                {
+                    subL[k] = filterStep (b, a, hl.upIn, hl.upOut, subL[k]);
+                    subR[k] = filterStep (b, a, hr.upIn, hr.upOut, subR[k]);
+                }
+
+            blocks (subL, subR, std::integral_constant<int, F> {});
+
+            if constexpr (F > 1)
+                for (int k = 0; k < F; ++k)
+                {
+                    subL[k] = filterStep (b, a, hl.downIn, hl.downOut, subL[k]);
+                    subR[k] = filterStep (b, a, hr.downIn, hr.downOut, subR[k]);
+                }
+
+            if constexpr (output == Output::inputPlusClipped)
+            {
+                left[i] = inL + (float) subL[0];
+                right[i] = inR + (float) subR[0];
+            }
+            else
+            {
+                left[i] = (float) subL[0];
+                right[i] = (float) subR[0];
+            }
+        }
+    }
+
+    template <int F, Output output, class Blocks>
+    void processMono (const double* b, const double* a, ChannelHistory& h,
+                      float* samples, int numSamples, Blocks& blocks)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float in = samples[i];
+            double sub[F];
+            sub[0] = (double) in * (double) F;
+            for (int k = 1; k < F; ++k)
+                sub[k] = 0.0;
+
+            if constexpr (F > 1)
+                for (int k = 0; k < F; ++k)
+                    sub[k] = filterStep (b, a, h.upIn, h.upOut, sub[k]);
+
+            blocks (sub, std::integral_constant<int, F> {});
+
+            if constexpr (F > 1)
+                for (int k = 0; k < F; ++k)
+                    sub[k] = filterStep (b, a, h.downIn, h.downOut, sub[k]);
+
+            if constexpr (output == Output::inputPlusClipped)
+                samples[i] = in + (float) sub[0];
+            else
+                samples[i] = (float) sub[0];
+        }
+    }
+}
+
+// Second base of the clipping stages: the filter pair of the active factor and
+// the filter histories of both channels. A stage stores the requested factor
+// with setOversamplingFactor, and applies it (capped by the host rate) only
+// in applyOversamplingFactor, while its model is not processing.
+class OversamplingBase2
+{
+public:
+    OversamplingBase2();
+    virtual ~OversamplingBase2() = default;
+
+    OversamplingBase2 (const OversamplingBase2&) = delete;
+    OversamplingBase2& operator= (const OversamplingBase2&) = delete;
+
+    // clearFilterState, then initOversampler.
+    virtual void resetOversampler();
+    // Zeroes all eight filter histories.
+    virtual void clearFilterState();
+    virtual void initOversampler() {}
+    // Stores the requested exponent n (factor 2^n); applied later.
+    virtual void setOversamplingFactor (int exponent) { oversamplingExponent = exponent; }
+    // Lowers the requested exponent in place if the host rate demands it and
+    // sets the oversampled rate.
+    virtual void updateOversampledRate();
+    // Loads the pair of the (already capped) requested exponent, makes it the
+    // active one and clears the filter state.
+    virtual void applyOversamplingFactor();
+
+    // The host rate; nothing is recomputed until the next factor is applied.
+    void setSampleRate (float fs) { baseSampleRate = fs; }
+
+    // One step of the up or down filter in place. The mono forms use the left
+    // histories and do nothing while oversampling is off; the stereo forms
+    // leave that test to their callers.
+    void filterUpMono (double& s)
+    {
+        if (oversamplingOn)
+            s = oversampling::filterStep (filterNumerator, filterDenominator, historyLeft.upIn, historyLeft.upOut, s);
+    }
+    void filterDownMono (double& s)
+    {
+        if (oversamplingOn)
+            s = oversampling::filterStep (filterNumerator, filterDenominator, historyLeft.downIn, historyLeft.downOut, s);
+    }
+    void filterUpStereo (double& left, double& right)
+    {
+        left = oversampling::filterStep (filterNumerator, filterDenominator, historyLeft.upIn, historyLeft.upOut, left);
+        right = oversampling::filterStep (filterNumerator, filterDenominator, historyRight.upIn, historyRight.upOut, right);
+    }
+    void filterDownStereo (double& left, double& right)
+    {
+        left = oversampling::filterStep (filterNumerator, filterDenominator, historyLeft.downIn, historyLeft.downOut, left);
+        right = oversampling::filterStep (filterNumerator, filterDenominator, historyRight.downIn, historyRight.downOut, right);
+    }
+
+    int getOversamplingExponent() const { return oversamplingExponent; }
+    int getActiveExponent() const { return activeExponent; }
+    bool isOversamplingOn() const { return oversamplingOn; }
+    float getBaseSampleRate() const { return baseSampleRate; }
+    float getOversampledRate() const { return oversampledRate; }
+    const double* getFilterNumerator() const { return filterNumerator; }
+    const double* getFilterDenominator() const { return filterDenominator; }
+    bool filterStateIsZero() const { return historyLeft.isZero() && historyRight.isZero(); }
+
+protected:
+    // The per-sample scheme of a clipping stage, at the active factor F. The
+    // stage passes only its own work between the filters:
+    //   blocks (double* subLeft, double* subRight, factor)   (stereo)
+    //   blocks (double* sub, factor)                         (mono)
+    // where factor is std::integral_constant<int, F> and the arrays hold the F
+    // sub-samples of the current input sample in time order. The stage runs
+    // each of its blocks over sub[0] .. sub[F-1] before the next block starts.
+    // The factor is chosen once per call, so the loops over the sub-samples
+    // are fixed-length and nothing is dispatched per sub-sample.
+    template <oversampling::Output output = oversampling::Output::clipped, class Blocks>
+    void processOversampledStereo (float* left, float* right, int numSamples, Blocks&& blocks)
+    {
+        const double* b = filterNumerator;
+        const double* a = filterDenominator;
+        switch (activeExponent)
+        {
+            case 1:  oversampling::processStereo<2, output> (b, a, historyLeft, historyRight, left, right, numSamples, blocks); break;
+            case 2:  oversampling::processStereo<4, output> (b, a, historyLeft, historyRight, left, right, numSamples, blocks); break;
+            case 3:  oversampling::processStereo<8, output> (b, a, historyLeft, historyRight, left, right, numSamples, blocks); break;
+            default: oversampling::processStereo<1, output> (b, a, historyLeft, historyRight, left, right, numSamples, blocks); break;
+        }
+    }
+
+    template <oversampling::Output output = oversampling::Output::clipped, class Blocks>
+    void processOversampledMono (float* samples, int numSamples, Blocks&& blocks)
+    {
+        const double* b = filterNumerator;
+        const double* a = filterDenominator;
+        switch (activeExponent)
+        {
+            case 1:  oversampling::processMono<2, output> (b, a, historyLeft, samples, numSamples, blocks); break;
+            case 2:  oversampling::processMono<4, output> (b, a, historyLeft, samples, numSamples, blocks); break;
+            case 3:  oversampling::processMono<8, output> (b, a, historyLeft, samples, numSamples, blocks); break;
+            default: oversampling::processMono<1, output> (b, a, historyLeft, samples, numSamples, blocks); break;
+        }
+    }
+
+    int oversamplingExponent = 0;
+    int activeExponent = 0;
+    bool oversamplingOn = false;
+    float baseSampleRate = 44100.0f;
+    float oversampledRate = 44100.0f;
+    double filterNumerator[oversampling::numTaps] {};
+    double filterDenominator[oversampling::numTaps] {};
+    oversampling::ChannelHistory historyLeft {};
+    oversampling::ChannelHistory historyRight {};
+};
+
+// The dry path of a model: the zero stuffing and the up and down filters of
+// the clipping stage with nothing between them, so the dry signal is delayed
+// exactly as the wet one. At exponent 0 the buffer is left untouched.
+class OversamplingAlignment : public FxModuleBase
+{
+public:
+    OversamplingAlignment() = default;
+
+    void setOversamplingFactor (int exponent) { requestedExponent = exponent; }
+
+    // Loads the coefficients for the requested exponent capped by this
+    // object's sample rate; the histories are kept.
+    void update() override { loadFilterCoefficients(); }
+    // Zeroes the coefficients.
+    void init() override;
+    // Zeroes the histories.
+    void reset() override;
+
+    void processStereo (float* left, float* right, int numSamples) override;
+    void processMono (float* samples, int numSamples) override;
+
+    void loadFilterCoefficients();
+
+    int getRequestedExponent() const { return requestedExponent; }
+    int getEffectiveExponent() const { return effectiveExponent; }
+    const double* getFilterNumerator() const { return filterNumerator; }
+    const double* getFilterDenominator() const { return filterDenominator; }
+    bool filterStateIsZero() const { return historyLeft.isZero() && historyRight.isZero(); }
+
+private:
+    int requestedExponent = 0;
+    int effectiveExponent = 0;
+    double filterNumerator[oversampling::numTaps] {};
+    double filterDenominator[oversampling::numTaps] {};
+    oversampling::ChannelHistory historyLeft {};
+    oversampling::ChannelHistory historyRight {};
+};
