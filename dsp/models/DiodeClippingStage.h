@@ -13,7 +13,8 @@
 //
 // A stage adds its per-sub-sample blocks in processStereo/processMono (via
 // processOversampledStereo/Mono) and, if it has a pre-clipper filter running
-// at the oversampled rate, refreshes it in prepareOversampledBlocks.
+// at the oversampled rate, refreshes it in prepareOversampledBlocks (or
+// derives from PreClipperDiodeStage below, which does all of that).
 class DiodeTableClippingStage : public FxModuleBase, public OversamplingBase2
 {
 public:
@@ -74,4 +75,98 @@ protected:
     Diode2TableReaderPCA4 reader;
     OpampLimiter limiter;
     const OwnedDiodeTable table;
+};
+
+// A clipping stage whose op-amp gain filter sits inside the oversampled loop:
+// per sub-sample the gain filter, then the op-amp limiter, then the diode
+// table, and the stage outputs its input plus the clipped signal (the diodes
+// sit in the op-amp's feedback path, so the clean signal passes as well).
+//
+// The gain filter runs at the oversampled rate, which it is given whenever a
+// factor is applied. Its own init clears its knob values but not its
+// coefficients, so the stage keeps copies of the knob values and hands them
+// back (handOverKnobValues) before the filter is set to the new rate; the
+// filter's next coefficients then ramp from those in use.
+template <class PreClipper>
+class PreClipperDiodeStage : public DiodeTableClippingStage
+{
+public:
+    PreClipperDiodeStage (const DiodeTablePCA4& source, float yRange, const float* replacementMeans = nullptr)
+        : DiodeTableClippingStage (source, yRange, replacementMeans)
+    {
+        PreClipperDiodeStage::reset();
+        PreClipperDiodeStage::init();
+    }
+
+    // The host rate for the reader and the oversampler; the gain filter gets
+    // it too until the next factor gives it the oversampled rate.
+    void setSampleRate (float fs) override
+    {
+        sampleRate = fs;
+        reader.setSampleRate (fs);
+        preClipper.setSampleRate (fs);
+        OversamplingBase2::setSampleRate (fs);
+    }
+
+    void reset() override
+    {
+        reader.reset();
+        preClipper.reset();
+        clearFilterState();
+    }
+
+    void init() override
+    {
+        reader.init();
+        preClipper.init();
+        initOversampler();
+    }
+
+    void update() override
+    {
+        preClipper.update();
+        reader.update();
+    }
+
+    void processStereo (float* left, float* right, int numSamples) override
+    {
+        processOversampledStereo<oversampling::Output::inputPlusClipped> (
+            left, right, numSamples, [this] (double* l, double* r, auto factor)
+            {
+                for (int k = 0; k < factor; ++k)
+                    preClipper.processSampleStereo (l + k, r + k);
+                for (int k = 0; k < factor; ++k)
+                    limiter.processSampleStereo (l + k, r + k);
+                for (int k = 0; k < factor; ++k)
+                    reader.processSampleStereo (l + k, r + k);
+            });
+    }
+
+    void processMono (float* samples, int numSamples) override
+    {
+        processOversampledMono<oversampling::Output::inputPlusClipped> (
+            samples, numSamples, [this] (double* s, auto factor)
+            {
+                for (int k = 0; k < factor; ++k)
+                    preClipper.processSampleMono (s + k);
+                for (int k = 0; k < factor; ++k)
+                    limiter.processSampleMono (s + k);
+                for (int k = 0; k < factor; ++k)
+                    reader.processSampleMono (s + k);
+            });
+    }
+
+    PreClipper preClipper;
+
+protected:
+    // Writes the stage's copies of the knob values into the gain filter, in
+    // the form the filter keeps them (raw or tapered).
+    virtual void handOverKnobValues() = 0;
+
+private:
+    void prepareOversampledBlocks() final
+    {
+        handOverKnobValues();
+        preClipper.setSampleRate (oversampledRate);
+    }
 };
