@@ -2,6 +2,7 @@
 // machine, meter and dry path of the shared template, run on the OCD model.
 
 #include "ModelTestRig.h"
+#include "models/LittleGreenOverdrive2.h"
 #include "models/OCDOverdrive2.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ class EveryModel : public ::testing::Test
 {
 };
 
-using ModelTypes = ::testing::Types<OCDOverdrive2>;
+using ModelTypes = ::testing::Types<OCDOverdrive2, LittleGreenOverdrive2>;
 TYPED_TEST_SUITE (EveryModel, ModelTypes);
 
 // Sine through the model at every rate, factor and channel layout: finite,
