@@ -2,6 +2,7 @@
 // machine, meter and dry path of the shared template, run on the OCD model.
 
 #include "ModelTestRig.h"
+#include "models/CJOverdrive2.h"
 #include "models/LittleGreenOverdrive2.h"
 #include "models/OCDOverdrive2.h"
 
@@ -17,8 +18,16 @@ class EveryModel : public ::testing::Test
 {
 };
 
-using ModelTypes = ::testing::Types<OCDOverdrive2, LittleGreenOverdrive2>;
+using ModelTypes = ::testing::Types<OCDOverdrive2, LittleGreenOverdrive2, CJOverdrive2>;
 TYPED_TEST_SUITE (EveryModel, ModelTypes);
+
+// Seconds of silence after which a model's output must have died away. The
+// CJ's 1 MOhm volume potentiometer behind its 1 uF coupling capacitor holds a
+// tail with a time constant of about one second.
+template <class Model>
+constexpr double quietSeconds = 0.5;
+template <>
+constexpr double quietSeconds<CJOverdrive2> = 4.5;
 
 // Sine through the model at every rate, factor and channel layout: finite,
 // bounded, and quiet input stays quiet.
@@ -54,13 +63,15 @@ TYPED_TEST (EveryModel, RunsAtEveryFactorMonoAndStereo)
                     EXPECT_GT (peak (right, length / 2), 0.01);
                 }
 
-                // Silence after the signal: the output dies away.
-                std::vector<float> quietL (length, 0.0f), quietR (length, 0.0f);
+                // Silence after the signal: the output dies away (judged over
+                // the last quarter second of quietSeconds).
+                const size_t quietLength = (size_t) (rate * quietSeconds<TypeParam>);
+                std::vector<float> quietL (quietLength, 0.0f), quietR (quietLength, 0.0f);
                 if (stereo)
                     runStereo (*model, quietL, quietR, s.blockSize);
                 else
                     runMono (*model, quietL, s.blockSize);
-                EXPECT_LT (peak (quietL, length / 2), 1e-5);
+                EXPECT_LT (peak (quietL, quietLength - length / 2), 1e-5);
             }
 }
 
