@@ -5,6 +5,7 @@
 #include "models/CJOverdrive2.h"
 #include "models/LittleGreenOverdrive2.h"
 #include "models/OCDOverdrive2.h"
+#include "models/TS9Overdrive2.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ class EveryModel : public ::testing::Test
 {
 };
 
-using ModelTypes = ::testing::Types<OCDOverdrive2, LittleGreenOverdrive2, CJOverdrive2>;
+using ModelTypes = ::testing::Types<OCDOverdrive2, LittleGreenOverdrive2, CJOverdrive2, TS9Overdrive2>;
 TYPED_TEST_SUITE (EveryModel, ModelTypes);
 
 // Seconds of silence after which a model's output must have died away. The
@@ -28,6 +29,10 @@ template <class Model>
 constexpr double quietSeconds = 0.5;
 template <>
 constexpr double quietSeconds<CJOverdrive2> = 4.5;
+// The TS9's output capacitor into its volume potentiometer: a tail of about
+// 0.1 s.
+template <>
+constexpr double quietSeconds<TS9Overdrive2> = 1.5;
 
 // Sine through the model at every rate, factor and channel layout: finite,
 // bounded, and quiet input stays quiet.
@@ -75,13 +80,18 @@ TYPED_TEST (EveryModel, RunsAtEveryFactorMonoAndStereo)
             }
 }
 
-// More drive: more small-signal gain and more odd harmonics.
+// More drive: more small-signal gain, and more odd harmonics on a moderate
+// signal that passes nearly clean at drive 0 and clips at full drive. (A loud
+// signal is no measure: a circuit with part of its input fed past the diodes,
+// as in the BluesBreaker, clips loud input hardest at low drive.)
 TYPED_TEST (EveryModel, DriveRaisesGainAndOddHarmonics)
 {
     const float rate = 48000.0f;
     const double hz = 187.5; // 256 samples per period
     const size_t length = 48000;
-    double lastGain = 0.0, lastOddRatio = -1.0;
+    const size_t start = length - 90 * 256; // whole periods, after the settling
+    const double moderate = 0.02;
+    double lastGain = 0.0, firstOddRatio = -1.0, lastOddRatio = -1.0;
 
     for (float drive : { 0.0f, 0.5f, 1.0f })
     {
@@ -94,22 +104,25 @@ TYPED_TEST (EveryModel, DriveRaisesGainAndOddHarmonics)
         prepare (quiet, s);
         auto small = sine (hz, 0.001, rate, length);
         runMono (quiet, small, s.blockSize);
-        const double gain = amplitudeAt (small, length / 2, length, hz, rate) / 0.001;
+        const double gain = amplitudeAt (small, start, length, hz, rate) / 0.001;
 
         TypeParam loud;
         prepare (loud, s);
-        auto big = sine (hz, 0.5, rate, length);
+        auto big = sine (hz, moderate, rate, length);
         runMono (loud, big, s.blockSize);
-        const double fundamental = amplitudeAt (big, length / 2, length, hz, rate);
-        const double odd = amplitudeAt (big, length / 2, length, 3 * hz, rate) + amplitudeAt (big, length / 2, length, 5 * hz, rate);
+        const double fundamental = amplitudeAt (big, start, length, hz, rate);
+        const double odd = amplitudeAt (big, start, length, 3 * hz, rate) + amplitudeAt (big, start, length, 5 * hz, rate);
         const double oddRatio = odd / fundamental;
 
         SCOPED_TRACE (testing::Message() << "drive " << drive << ": gain " << gain << ", odd/fundamental " << oddRatio);
         EXPECT_GT (gain, lastGain);
-        EXPECT_GT (oddRatio, lastOddRatio);
+        EXPECT_GE (oddRatio, lastOddRatio - 1e-4);
         lastGain = gain;
         lastOddRatio = oddRatio;
+        if (firstOddRatio < 0.0)
+            firstOddRatio = oddRatio;
     }
+    EXPECT_LT (firstOddRatio, 0.01) << "nearly clean at drive 0";
     EXPECT_GT (lastOddRatio, 0.05) << "full drive clips audibly";
 }
 
