@@ -2,6 +2,7 @@
 // machine, meter and dry path of the shared template, run on the OCD model.
 
 #include "ModelTestRig.h"
+#include "models/BluesBreakerOverdrive2.h"
 #include "models/CJOverdrive2.h"
 #include "models/LittleGreenOverdrive2.h"
 #include "models/OCDOverdrive2.h"
@@ -19,7 +20,7 @@ class EveryModel : public ::testing::Test
 {
 };
 
-using ModelTypes = ::testing::Types<OCDOverdrive2, LittleGreenOverdrive2, CJOverdrive2, TS9Overdrive2>;
+using ModelTypes = ::testing::Types<OCDOverdrive2, LittleGreenOverdrive2, CJOverdrive2, TS9Overdrive2, BluesBreakerOverdrive2>;
 TYPED_TEST_SUITE (EveryModel, ModelTypes);
 
 // Seconds of silence after which a model's output must have died away. The
@@ -29,10 +30,12 @@ template <class Model>
 constexpr double quietSeconds = 0.5;
 template <>
 constexpr double quietSeconds<CJOverdrive2> = 4.5;
-// The TS9's output capacitor into its volume potentiometer: a tail of about
-// 0.1 s.
+// The TS9's output capacitor into its volume potentiometer and the
+// BluesBreaker's tone and level network: tails of about 0.1 s.
 template <>
 constexpr double quietSeconds<TS9Overdrive2> = 1.5;
+template <>
+constexpr double quietSeconds<BluesBreakerOverdrive2> = 1.5;
 
 // Sine through the model at every rate, factor and channel layout: finite,
 // bounded, and quiet input stays quiet.
