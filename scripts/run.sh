@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine (run as root):
-#   scripts/run.sh render   install what is missing, build, render audio
-#   scripts/run.sh test     install what is missing, build, run every test
+#   scripts/run.sh render   install what is missing, build, render the default
+#                           phrase through every pedal type into out/
+#   scripts/run.sh test     install what is missing, build, run every test:
+#                           the CTest suite, then the concurrency stress test
+#                           under ThreadSanitizer and the patch-XML fuzz cases
+#                           under AddressSanitizer and UndefinedBehaviorSanitizer
 # Both are idempotent: with nothing changed they take seconds.
 set -euo pipefail
 
@@ -12,7 +16,7 @@ jobs="$(nproc)"
 packages=(
     juce-modules-source cmake ninja-build pkg-config g++
     libgtest-dev libbenchmark-dev libeigen3-dev
-    xvfb liblilv-dev lilv-utils sox
+    xvfb liblilv-dev lilv-utils sox util-linux
 )
 
 install_missing() {
@@ -28,23 +32,50 @@ install_missing() {
     fi
 }
 
+# configure_and_build DIR [cmake options...] [-- targets...]
 configure_and_build() {
-    if [ ! -f "$build/build.ninja" ]; then
-        cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    local dir="$1"; shift
+    local options=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    targets=("$@")
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${options[@]}"
     fi
-    cmake --build "$build" --parallel "$jobs"
+    if [ ${#targets[@]} -gt 0 ]; then
+        cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
+    else
+        cmake --build "$dir" --parallel "$jobs"
+    fi
+}
+
+sanitizer_tests() {
+    local tsan="$build-tsan" asan="$build-asan"
+
+    configure_and_build "$tsan" -DTORVANE_SANITIZER=thread -DTORVANE_BUILD_BENCHMARKS=OFF -- plugin_tests
+    echo "== ThreadSanitizer: concurrent automation, audio and timers"
+    # ThreadSanitizer needs the address layout it was built for; newer kernels
+    # randomise more of it, so run without address-space randomisation.
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+        setarch "$(uname -m)" -R "$tsan/tests/plugin_tests" --gtest_filter='Stress.*'
+
+    configure_and_build "$asan" -DTORVANE_SANITIZER=address+undefined -DTORVANE_BUILD_BENCHMARKS=OFF -- plugin_tests
+    echo "== AddressSanitizer and UndefinedBehaviorSanitizer: state chunks and preset files"
+    ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
+        "$asan/tests/plugin_tests" --gtest_filter='PatchXml*:PatchFuzz*'
 }
 
 case "${1:-}" in
     render)
         install_missing
-        configure_and_build
-        echo "Build complete. Rendering audio comes with the headless host."
+        configure_and_build "$build"
+        "$build/tools/torvane_host" --output-dir "$here/out"
         ;;
     test)
         install_missing
-        configure_and_build
+        configure_and_build "$build"
         ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+        sanitizer_tests
         ;;
     *)
         echo "usage: $0 render|test" >&2

@@ -1,0 +1,968 @@
+// The vantikPatch document: the host's state chunk (all twelve programs), the
+// current-program chunk and the preset files "*.txrp". The readers find
+// attributes and elements by position, never by name, and compare tag names
+// ignoring case, because existing preset files rely on exactly that.
+//
+// A chunk or a preset file can come from anywhere, so every text is checked
+// before the XML parser sees it (size, UTF-8, element structure, no DTD), and
+// every value read is made safe before it is stored: channels other than 0
+// and 1 become 0, numbers that are not finite are ignored, finite ones are
+// limited to the normalised range 0..1.
+
+#include "PluginProcessor.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+    constexpr const char* rootTag = "vantikPatch";
+    constexpr const char* deviceNameTag = "DeviceName";
+    constexpr const char* propertiesTag = "Properties";
+    constexpr const char* presetTag = "Preset";
+    constexpr const char* channelTag = "Channel";
+    constexpr const char* valueTag = "Value";
+    constexpr const char* patchVersion = "1.0";
+
+    // A patch document never has more than a few hundred elements and
+    // attributes; these bounds only stop hostile texts from building huge
+    // trees inside the size limit.
+    constexpr int maxPatchElements = 4096;
+    constexpr int maxPatchAttributes = 8192;
+
+    //==========================================================================
+    // Text checks made before parsing.
+
+    // Well-formed UTF-8 (no overlong forms, no surrogates, nothing above
+    // U+10FFFF), with every sequence complete inside the given bytes: the
+    // framework's decoder would otherwise read past the end of a truncated
+    // sequence.
+    bool isValidUtf8 (const uint8_t* s, size_t n)
+    {
+        size_t i = 0;
+        while (i < n)
+        {
+            const uint8_t c = s[i];
+            if (c < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            int extra = 0;
+            uint8_t low = 0x80, high = 0xbf;   // allowed range of the second byte
+            if (c >= 0xc2 && c <= 0xdf)
+                extra = 1;
+            else if (c >= 0xe0 && c <= 0xef)
+            {
+                extra = 2;
+                if (c == 0xe0) low = 0xa0;
+                if (c == 0xed) high = 0x9f;
+            }
+            else if (c >= 0xf0 && c <= 0xf4)
+            {
+                extra = 3;
+                if (c == 0xf0) low = 0x90;
+                if (c == 0xf4) high = 0x8f;
+            }
+            else
+                return false;
+
+            if (n - i <= (size_t) extra)
+                return false;
+            if (s[i + 1] < low || s[i + 1] > high)
+                return false;
+            for (int k = 2; k <= extra; ++k)
+                if ((s[i + (size_t) k] & 0xc0) != 0x80)
+                    return false;
+            i += (size_t) extra + 1;
+        }
+        return true;
+    }
+
+    // Accepts the plain XML that the patch writers and the framework produce
+    // (declaration, comments, processing instructions, elements with quoted
+    // attributes, text with character references, CDATA) and refuses
+    // everything else before the framework's parser sees it: any "<!" other
+    // than a comment or CDATA (so no DTD and no entity declarations),
+    // malformed tags or references, nesting deeper than maxPatchDepth, too
+    // many elements or attributes. Whatever it accepts the framework parses
+    // with the same element structure, so the parser's recursion is bounded
+    // by the same depth. Text after the root element is never read by the
+    // parser and is not looked at here either.
+    class PatchTextGate
+    {
+    public:
+        static bool accepts (const uint8_t* text, size_t numBytes)
+        {
+            if (text == nullptr || numBytes > TorvaneXR7114AudioProcessor::maxPatchTextBytes)
+                return false;
+
+            // The parser stops at the first zero byte.
+            if (const void* nul = std::memchr (text, 0, numBytes))
+                numBytes = (size_t) (static_cast<const uint8_t*> (nul) - text);
+
+            return isValidUtf8 (text, numBytes) && PatchTextGate (text, numBytes).scanDocument();
+        }
+
+    private:
+        PatchTextGate (const uint8_t* t, size_t n) : s (t), size (n) {}
+
+        uint8_t at (size_t k) const { return k < size ? s[k] : 0; }
+
+        bool startsWith (size_t k, const char* literal) const
+        {
+            for (; *literal != 0; ++literal, ++k)
+                if (at (k) != (uint8_t) *literal)
+                    return false;
+            return true;
+        }
+
+        // Moves past the first terminator found at or after from.
+        bool skipPast (size_t from, const char* terminator)
+        {
+            const size_t length = std::strlen (terminator);
+            for (size_t k = from; k + length <= size; ++k)
+                if (startsWith (k, terminator))
+                {
+                    pos = k + length;
+                    return true;
+                }
+            return false;
+        }
+
+        // The framework's white space (space and 9..13) and name characters
+        // (ASCII letters, digits, '_', '-', ':', '.'); names are ASCII here.
+        static bool isSpace (uint8_t c) { return c == ' ' || (c >= 9 && c <= 13); }
+        static bool isNameChar (uint8_t c)
+        {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                   || c == '_' || c == '-' || c == ':' || c == '.';
+        }
+        static int hexValue (uint8_t c)
+        {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        }
+
+        void skipSpace()
+        {
+            while (isSpace (at (pos)))
+                ++pos;
+        }
+
+        // A name starts with a letter, '_' or ':', as XML requires.
+        bool readName()
+        {
+            const uint8_t first = at (pos);
+            if (! (isNameChar (first) && ! (first >= '0' && first <= '9') && first != '-' && first != '.'))
+                return false;
+            while (isNameChar (at (pos)))
+                ++pos;
+            return true;
+        }
+
+        // At '&': a named reference (&amp;, or any other name, which the
+        // parser keeps as its plain name) or a numeric one naming a Unicode
+        // scalar value other than 0.
+        bool readReference()
+        {
+            ++pos;
+            if (at (pos) != '#')
+                return readName() && at (pos++) == ';';
+
+            ++pos;
+            const bool hex = at (pos) == 'x' || at (pos) == 'X';
+            if (hex)
+                ++pos;
+
+            uint32_t value = 0;
+            int digits = 0;
+            for (;; ++pos, ++digits)
+            {
+                const int d = hex ? hexValue (at (pos)) : (at (pos) >= '0' && at (pos) <= '9' ? at (pos) - '0' : -1);
+                if (d < 0)
+                    break;
+                if (digits == (hex ? 6 : 7))
+                    return false;
+                value = value * (hex ? 16u : 10u) + (uint32_t) d;
+            }
+
+            return digits > 0 && at (pos++) == ';'
+                   && value != 0 && value <= 0x10ffff && ! (value >= 0xd800 && value <= 0xdfff);
+        }
+
+        bool readQuoted (uint8_t quote)
+        {
+            for (;;)
+            {
+                const uint8_t c = at (pos);
+                if (c == 0)
+                    return false;
+                if (c == quote)
+                {
+                    ++pos;
+                    return true;
+                }
+                if (c == '&')
+                {
+                    if (! readReference())
+                        return false;
+                }
+                else
+                    ++pos;
+            }
+        }
+
+        // Character data up to the next '<' (or the end, which the caller
+        // refuses).
+        bool readText()
+        {
+            for (;;)
+            {
+                const uint8_t c = at (pos);
+                if (c == 0 || c == '<')
+                    return true;
+                if (c == '&')
+                {
+                    if (! readReference())
+                        return false;
+                }
+                else
+                    ++pos;
+            }
+        }
+
+        // At '<' of a start tag: the name directly after '<', attributes
+        // name = "value" or name = 'value', then "/>" or '>'.
+        bool readStartTag()
+        {
+            ++pos;
+            if (! readName() || ++elements > maxPatchElements)
+                return false;
+
+            for (;;)
+            {
+                skipSpace();
+                const uint8_t c = at (pos);
+
+                if (c == '/' && at (pos + 1) == '>')
+                {
+                    pos += 2;
+                    return true;
+                }
+
+                if (c == '>')
+                {
+                    ++pos;
+                    return ++depth <= TorvaneXR7114AudioProcessor::maxPatchDepth;
+                }
+
+                if (! readName())
+                    return false;
+                skipSpace();
+                if (at (pos) != '=')
+                    return false;
+                ++pos;
+                skipSpace();
+                const uint8_t quote = at (pos);
+                if (quote != '"' && quote != '\'')
+                    return false;
+                ++pos;
+                if (! readQuoted (quote) || ++attributes > maxPatchAttributes)
+                    return false;
+            }
+        }
+
+        bool scanDocument()
+        {
+            // Before the root: white space, comments and processing
+            // instructions (the XML declaration is one of them).
+            for (;;)
+            {
+                skipSpace();
+                if (at (pos) != '<')
+                    return false;
+                if (startsWith (pos, "<!--"))
+                {
+                    if (! skipPast (pos + 4, "-->"))
+                        return false;
+                    continue;
+                }
+                if (startsWith (pos, "<?"))
+                {
+                    if (! skipPast (pos + 2, "?>"))
+                        return false;
+                    continue;
+                }
+                break;
+            }
+
+            if (at (pos + 1) == '!' || at (pos + 1) == '/' || ! readStartTag())
+                return false;
+
+            while (depth > 0)
+            {
+                const uint8_t c = at (pos);
+                if (c == 0)
+                    return false;   // the text ends inside an element
+
+                if (c != '<')
+                {
+                    if (! readText())
+                        return false;
+                    continue;
+                }
+
+                bool ok;
+                if (startsWith (pos, "<!--"))
+                    ok = skipPast (pos + 4, "-->");
+                else if (startsWith (pos, "<![CDATA["))
+                    ok = skipPast (pos + 9, "]]>");
+                else if (startsWith (pos, "<?"))
+                    ok = skipPast (pos + 2, "?>");
+                else if (at (pos + 1) == '!')
+                    ok = false;
+                else if (at (pos + 1) == '/')
+                {
+                    ok = skipPast (pos + 2, ">");
+                    --depth;
+                }
+                else
+                    ok = readStartTag();
+
+                if (! ok)
+                    return false;
+            }
+            return true;
+        }
+
+        const uint8_t* s;
+        size_t size;
+        size_t pos = 0;
+        int depth = 0;
+        int elements = 0;
+        int attributes = 0;
+    };
+
+    std::unique_ptr<juce::XmlElement> parseCheckedText (const juce::String& text)
+    {
+        if (! PatchTextGate::accepts (reinterpret_cast<const uint8_t*> (text.toRawUTF8()), text.getNumBytesAsUTF8()))
+            return {};
+
+        // Parsed from a string, so the document has no way to reach a file.
+        juce::XmlDocument document (text);
+        return document.getDocumentElement();
+    }
+
+    // The state chunk of copyXmlToBinary: "VC2!", a 32-bit little-endian
+    // byte count, the UTF-8 text. The text range that getXmlFromBinary will
+    // read is checked first (it is never longer than the data given).
+    std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= 8)
+            return {};
+
+        const auto* bytes = static_cast<const uint8_t*> (data);
+        if (bytes[0] != 'V' || bytes[1] != 'C' || bytes[2] != '2' || bytes[3] != '!')
+            return {};
+
+        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+        if (length <= 0)
+            return {};
+
+        const auto textBytes = (size_t) std::min (sizeInBytes - 8, length);
+        if (! PatchTextGate::accepts (bytes + 8, textBytes))
+            return {};
+
+        return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    }
+
+    //==========================================================================
+    // Element and value access by position.
+
+    bool hasTag (const juce::XmlElement& element, const char* tag)
+    {
+        return element.getTagName().equalsIgnoreCase (tag);
+    }
+
+    // A missing attribute reads as empty text.
+    juce::String attributeAt (const juce::XmlElement& element, int index)
+    {
+        return element.getAttributeValue (index);
+    }
+
+    const juce::XmlElement* firstPropertiesChild (const juce::XmlElement& root)
+    {
+        for (auto* child = root.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+            if (hasTag (*child, propertiesTag))
+                return child;
+        return nullptr;
+    }
+
+    // Decimal integer: leading white space, an optional sign, then the
+    // leading digits (0 when there are none). Values beyond the int range
+    // saturate.
+    int readInteger (const juce::String& text)
+    {
+        auto p = text.getCharPointer().findEndOfWhitespace();
+        bool negative = false;
+        if (*p == '-' || *p == '+')
+        {
+            negative = *p == '-';
+            ++p;
+        }
+
+        constexpr juce::int64 limit = (juce::int64) std::numeric_limits<int>::max() + 1;
+        juce::int64 value = 0;
+        for (juce::juce_wchar c = *p; c >= '0' && c <= '9'; c = *++p)
+            value = std::min (value * 10 + (c - '0'), limit);
+
+        if (negative)
+            value = -value;
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                                   (juce::int64) std::numeric_limits<int>::max(), value);
+    }
+
+    // juce::String::getDoubleValue, except that an exponent of more than five
+    // significant digits (which would overflow the framework's int exponent)
+    // is read as 99999: the number is then infinite or zero, as it is.
+    double readNumber (const juce::String& text)
+    {
+        auto p = text.getCharPointer().findEndOfWhitespace();
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        bool pointSeen = false;
+        for (;; ++p)
+        {
+            if (p.isDigit())
+                continue;
+            if (*p == '.' && ! pointSeen)
+            {
+                pointSeen = true;
+                continue;
+            }
+            break;
+        }
+
+        if (*p == 'e' || *p == 'E')
+        {
+            const auto exponentStart = p;
+            ++p;
+            const bool negativeExponent = *p == '-';
+            if (*p == '-' || *p == '+')
+                ++p;
+            while (*p == '0')
+                ++p;
+
+            int digits = 0;
+            for (; p.isDigit(); ++p)
+                ++digits;
+
+            if (digits > 5)
+                return (juce::String (text.getCharPointer(), exponentStart)
+                        + (negativeExponent ? "e-99999" : "e99999")).getDoubleValue();
+        }
+
+        return text.getDoubleValue();
+    }
+
+    bool readBoolean (const juce::String& text)
+    {
+        return text.trim() == "true";
+    }
+
+    // A finite number as a float; magnitudes beyond any parameter's range are
+    // held at 1e30, which still limits to 0 or 1, instead of overflowing the
+    // conversion.
+    float toFloat (double number)
+    {
+        return (float) juce::jlimit (-1.0e30, 1.0e30, number);
+    }
+
+    int safeChannel (int channel)
+    {
+        return channel == 1 ? 1 : 0;
+    }
+
+    // A Value element matched to its parameter (by its first attribute) and
+    // the normalised value its text gives. hasValue is false when the text is
+    // a number that is not finite: the stored value then stays as it was.
+    struct ValueReading
+    {
+        int parameterIndex = -1;
+        bool hasValue = false;
+        float value = 0.0f;
+    };
+
+    ValueReading readValueElement (const TorvaneXR7114AudioProcessor& processor, const juce::XmlElement& element)
+    {
+        ValueReading reading;
+        const auto property = attributeAt (element, 0);
+
+        for (int i = 0; i < TorvaneXR7114AudioProcessor::numHostParameters; ++i)
+        {
+            const auto* info = processor.getParameterInfo (i);
+            if (info == nullptr || info->name != property)
+                continue;
+
+            reading.parameterIndex = i;
+            const auto text = element.getAllSubText();
+            float plain;
+            if (info->maxValue == 0)
+                plain = readBoolean (text) ? 1.0f : 0.0f;
+            else
+            {
+                const double number = readNumber (text);
+                if (! std::isfinite (number))
+                    return reading;
+                plain = toFloat (number);
+            }
+
+            reading.value = juce::jlimit (0.0f, 1.0f, info->plainToNormalised (plain));
+            reading.hasValue = true;
+            return reading;
+        }
+
+        return reading;
+    }
+}
+
+//==============================================================================
+// Writers
+
+std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::createStateXml (bool presetFile) const
+{
+    auto root = std::make_unique<juce::XmlElement> (rootTag);
+    root->setAttribute ("version", patchVersion);
+    root->createNewChildElement (deviceNameTag)->addTextElement (torvane::productName);
+
+    auto* properties = root->createNewChildElement (propertiesTag);
+    properties->setAttribute ("deviceProductID", torvane::productIdentifier);
+    properties->setAttribute ("deviceVersion", torvane::productVersion);
+    properties->setAttribute ("presetVersion", patchVersion);
+
+    if (presetFile)
+    {
+        const auto& program = programs[(size_t) currentProgram];
+        writeChannelValues (*properties, currentProgram, safeChannel (program.activeChannel.load()));
+        return root;
+    }
+
+    properties->setAttribute ("activePreset", currentProgram);
+    for (int p = 0; p < numPrograms; ++p)
+    {
+        const auto& program = programs[(size_t) p];
+        auto* preset = properties->createNewChildElement (presetTag);
+        preset->setAttribute ("preset", p);
+        preset->setAttribute ("activeChannel", safeChannel (program.activeChannel.load()));
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* channel = preset->createNewChildElement (channelTag);
+            channel->setAttribute ("channel", c);
+            channel->setAttribute ("presetPath", program.presetPath[c]);
+            writeChannelValues (*channel, p, c);
+        }
+    }
+    return root;
+}
+
+std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::createCurrentProgramStateXml() const
+{
+    auto root = std::make_unique<juce::XmlElement> (rootTag);
+    root->setAttribute ("version", patchVersion);
+    root->createNewChildElement (deviceNameTag)->addTextElement (torvane::productName);
+
+    const auto& program = programs[(size_t) currentProgram];
+    auto* properties = root->createNewChildElement (propertiesTag);
+    properties->setAttribute ("deviceProductID", torvane::productIdentifier);
+    properties->setAttribute ("deviceVersion", torvane::productVersion);
+    properties->setAttribute ("presetVersion", patchVersion);
+    properties->setAttribute ("activeChannel", safeChannel (program.activeChannel.load()));
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* channel = properties->createNewChildElement (channelTag);
+        channel->setAttribute ("channel", c);
+        channel->setAttribute ("presetPath", program.presetPath[c]);
+        writeChannelValues (*channel, currentProgram, c);
+    }
+    return root;
+}
+
+void TorvaneXR7114AudioProcessor::writeChannelValues (juce::XmlElement& parent, int program, int channel) const
+{
+    for (const auto& info : parameterInfos)
+        writeParameterValue (parent, program, channel, info->parameterIndex, info->maxValue, info->isChoice);
+}
+
+// Booleans as "true"/"false", choices as the rounded index (maxValue x v in
+// float, ties to even), floats with exactly five decimals.
+void TorvaneXR7114AudioProcessor::writeParameterValue (juce::XmlElement& parent, int program, int channel,
+                                                       int parameterIndex, int maxValue, bool isChoice) const
+{
+    if (maxValue < 0)
+        return;
+
+    const float v = programs[(size_t) program].value[channel][parameterIndex];
+    auto* element = parent.createNewChildElement (valueTag);
+    element->setAttribute ("property", getParameterNameAt (parameterIndex));
+    element->setAttribute ("type", maxValue == 0 ? "boolean" : "number");
+
+    juce::String text;
+    if (maxValue == 0)
+        text = v > 0.0f ? "true" : "false";
+    else if (isChoice)
+        text = juce::String (juce::roundToInt ((float) maxValue * v));
+    else
+        text = juce::String (v, 5);
+    element->addTextElement (text);
+}
+
+//==============================================================================
+// Readers
+
+void TorvaneXR7114AudioProcessor::readPresetValuesIntoProgram (const juce::XmlElement* firstValue, int program, int channel)
+{
+    auto& slot = programs[(size_t) program];
+    for (auto* element = firstValue; element != nullptr; element = element->getNextElement())
+    {
+        const auto reading = readValueElement (*this, *element);
+        if (reading.hasValue)
+            slot.value[channel][reading.parameterIndex] = reading.value;
+    }
+}
+
+// Each value goes to the live host parameter; the parameter listener stores
+// it into the current program's active channel.
+void TorvaneXR7114AudioProcessor::applyPresetValuesToParameters (const juce::XmlElement* firstValue)
+{
+    for (auto* element = firstValue; element != nullptr; element = element->getNextElement())
+    {
+        const auto reading = readValueElement (*this, *element);
+        if (! reading.hasValue)
+            continue;
+
+        auto* parameter = hostParameters[(size_t) reading.parameterIndex];
+        parameter->setValue (reading.value);
+        parameter->sendValueChangedMessageToListeners (reading.value);
+    }
+}
+
+int TorvaneXR7114AudioProcessor::readStateOrPresetXml (const juce::XmlElement* xml, bool presetFile)
+{
+    if (xml == nullptr)
+        return 0;
+
+    if (presetFile)
+    {
+        if (! hasTag (*xml, rootTag))
+            return 0;
+
+        const auto* properties = firstPropertiesChild (*xml);
+        if (properties == nullptr)
+            return 0;
+
+        if (attributeAt (*properties, 0) != torvane::productIdentifier)
+            return 2;
+
+        suspendProcessing (true);
+        modelsSynced = false;
+        applyPresetValuesToParameters (properties->getFirstChildElement());
+        if (prepared)
+            pushAllParametersToModels();
+        suspendProcessing (false);
+
+        return readNumber (attributeAt (*properties, 2)) > 1.0 ? 4 : 1;
+    }
+
+    // The full state.
+    if (! hasTag (*xml, rootTag))
+        return 5;
+
+    int selectedProgram = 0, selectedChannel = 0;
+
+    for (auto* properties = xml->getFirstChildElement(); properties != nullptr; properties = properties->getNextElement())
+    {
+        if (! hasTag (*properties, propertiesTag))
+            continue;
+
+        const int activePreset = readInteger (attributeAt (*properties, 3));
+        int i = 0;
+        for (auto* preset = properties->getFirstChildElement(); preset != nullptr && i < numPrograms;
+             preset = preset->getNextElement(), ++i)
+        {
+            auto& program = programs[(size_t) i];
+            const int activeChannel = safeChannel (readInteger (attributeAt (*preset, 1)));
+            program.activeChannel = activeChannel;
+
+            int j = 0;
+            for (auto* channel = preset->getFirstChildElement(); channel != nullptr && j < numChannels;
+                 channel = channel->getNextElement(), ++j)
+            {
+                program.presetPath[j] = attributeAt (*channel, 1);
+                if (activePreset == i && activeChannel == j)
+                {
+                    selectedProgram = i;
+                    selectedChannel = j;
+                }
+                readPresetValuesIntoProgram (channel->getFirstChildElement(), i, j);
+            }
+        }
+    }
+
+    currentProgram = selectedProgram;
+    programs[(size_t) selectedProgram].activeChannel = selectedChannel;
+    setCurrentProgram (currentProgram);
+    return 5;
+}
+
+bool TorvaneXR7114AudioProcessor::readCurrentProgramState (const juce::XmlElement* xml)
+{
+    if (xml == nullptr || ! hasTag (*xml, rootTag))
+        return false;
+
+    auto& program = programs[(size_t) currentProgram];
+    int c = 0;
+    for (auto* properties = xml->getFirstChildElement(); properties != nullptr; properties = properties->getNextElement())
+    {
+        if (! hasTag (*properties, propertiesTag))
+            continue;
+
+        program.activeChannel = safeChannel (readInteger (attributeAt (*properties, 3)));
+        for (auto* channel = properties->getFirstChildElement(); channel != nullptr && c < numChannels;
+             channel = channel->getNextElement(), ++c)
+        {
+            program.presetPath[c] = attributeAt (*channel, 1);
+            readPresetValuesIntoProgram (channel->getFirstChildElement(), currentProgram, c);
+        }
+    }
+
+    setCurrentProgram (currentProgram);
+    return true;
+}
+
+void TorvaneXR7114AudioProcessor::getStoredValueForElement (const juce::XmlElement& valueElement, int& maxValue, float& value) const
+{
+    const auto property = attributeAt (valueElement, 0);
+    for (const auto& info : parameterInfos)
+    {
+        if (info->name != property)
+            continue;
+
+        const auto& program = programs[(size_t) currentProgram];
+        maxValue = info->maxValue;
+        value = program.value[safeChannel (program.activeChannel.load())][info->parameterIndex];
+        return;
+    }
+}
+
+// Compares the document's values with the current program's active channel
+// as the preset reader would store them: a number that is not finite is left
+// out, a finite one is limited to 0..1.
+bool TorvaneXR7114AudioProcessor::presetDiffersFromCurrent (const juce::XmlElement* xml) const
+{
+    if (xml == nullptr || ! hasTag (*xml, rootTag))
+        return false;
+
+    for (auto* properties = xml->getFirstChildElement(); properties != nullptr; properties = properties->getNextElement())
+    {
+        if (! hasTag (*properties, propertiesTag))
+            continue;
+
+        for (auto* element = properties->getFirstChildElement(); element != nullptr; element = element->getNextElement())
+        {
+            int maxValue = -1;
+            float stored = -1.0f;
+            getStoredValueForElement (*element, maxValue, stored);
+            if (maxValue < 0)
+                continue;
+
+            float inFile, current = stored;
+            if (maxValue > 0)
+            {
+                const double number = readNumber (element->getAllSubText());
+                if (! std::isfinite (number))
+                    continue;
+                inFile = juce::jlimit (0.0f, 1.0f, toFloat (number) / (float) maxValue);
+            }
+            else
+            {
+                inFile = readBoolean (element->getAllSubText()) ? 1.0f : 0.0f;
+                current = stored > 0.0f ? 1.0f : 0.0f;
+            }
+
+            if (std::abs (current - inFile) >= 0.00001f)
+                return true;
+        }
+    }
+    return false;
+}
+
+//==============================================================================
+// Host state
+
+void TorvaneXR7114AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    copyXmlToBinary (*createStateXml (false), destData);
+}
+
+void TorvaneXR7114AudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    copyXmlToBinary (*createCurrentProgramStateXml(), destData);
+}
+
+void TorvaneXR7114AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    lastStateXml = parseStateChunk (data, sizeInBytes);
+    if (lastStateXml != nullptr)
+        readStateOrPresetXml (lastStateXml.get(), false);
+}
+
+void TorvaneXR7114AudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    lastStateXml = parseStateChunk (data, sizeInBytes);
+    if (lastStateXml != nullptr)
+        readCurrentProgramState (lastStateXml.get());
+}
+
+//==============================================================================
+// Preset paths
+
+void TorvaneXR7114AudioProcessor::setCurrentPresetPath (const juce::String& path)
+{
+    auto& program = programs[(size_t) currentProgram];
+    program.presetPath[safeChannel (program.activeChannel.load())] = path;
+}
+
+juce::String TorvaneXR7114AudioProcessor::getCurrentPresetPath() const
+{
+    const auto& program = programs[(size_t) currentProgram];
+    return program.presetPath[safeChannel (program.activeChannel.load())];
+}
+
+juce::String TorvaneXR7114AudioProcessor::getPresetPath (int channel) const
+{
+    if (channel != 0 && channel != 1)
+        return {};
+    return programs[(size_t) currentProgram].presetPath[channel];
+}
+
+//==============================================================================
+// Preset files
+
+juce::File TorvaneXR7114AudioProcessor::getPresetsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile (torvane::makerFolderName)
+        .getChildFile (torvane::presetsFolderName)
+        .getChildFile (torvane::productFolderName);
+}
+
+// Paths saved on Windows use backslashes; both separators are accepted. The
+// check is on the path's text: a ".." step anywhere, or an absolute path
+// that is not below the folder, gives no file. (A link inside the folder is
+// followed like any other file.)
+juce::File TorvaneXR7114AudioProcessor::resolvePresetPath (const juce::String& presetPath)
+{
+    const auto folder = getPresetsFolder();
+    const auto separator = juce::File::getSeparatorChar();
+    const auto path = presetPath.replaceCharacter ('\\', '/').replaceCharacter ('/', separator);
+
+    // A step made only of dots and spaces other than "." is refused: ".."
+    // leads out, and Windows strips trailing dots and spaces, so ". ." or
+    // "..." may mean ".." there.
+    juce::StringArray steps;
+    steps.addTokens (path, juce::File::getSeparatorString(), {});
+    for (const auto& step : steps)
+        if (step.isNotEmpty() && step != "." && step.trimCharactersAtEnd (". ").isEmpty())
+            return {};
+
+   #if JUCE_WINDOWS
+    const bool absolute = juce::File::isAbsolutePath (path);
+   #else
+    const bool absolute = path.startsWithChar (separator);   // '~' is a plain name character here
+   #endif
+
+    juce::File file;
+    if (absolute)
+    {
+        file = juce::File (path);
+    }
+    else
+    {
+        // Built step by step from the folder's full path, so no step can be
+        // taken as an absolute path of its own (for instance one starting
+        // with '~').
+        auto fullPath = folder.getFullPathName();
+        for (const auto& step : steps)
+            if (step.isNotEmpty() && step != ".")
+                fullPath << separator << step;
+        file = juce::File (fullPath);
+    }
+
+    return file.isAChildOf (folder) ? file : juce::File();
+}
+
+std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::parsePatchText (const void* data, size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0 || numBytes > maxPatchTextBytes + 3)
+        return {};
+
+    const auto* bytes = static_cast<const uint8_t*> (data);
+
+    if (numBytes >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
+        return parseCheckedText (juce::String::createStringFromData (data, (int) numBytes));
+
+    if (numBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+    {
+        bytes += 3;
+        numBytes -= 3;
+    }
+
+    if (! PatchTextGate::accepts (bytes, numBytes))
+        return {};
+
+    const auto* text = reinterpret_cast<const char*> (bytes);
+    juce::XmlDocument document (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + numBytes)));
+    return document.getDocumentElement();
+}
+
+std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::readPatchFile (const juce::File& file)
+{
+    const auto limit = (juce::int64) maxPatchTextBytes + 3;
+    if (! file.existsAsFile() || file.getSize() > limit)
+        return {};
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return {};
+
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) limit + 1);
+    if ((juce::int64) data.getSize() > limit)
+        return {};
+
+    return parsePatchText (data.getData(), data.getSize());
+}
+
+int TorvaneXR7114AudioProcessor::loadPresetFile (const juce::File& file)
+{
+    const auto xml = readPatchFile (file);
+    return readStateOrPresetXml (xml.get(), true);
+}
+
+bool TorvaneXR7114AudioProcessor::savePresetFile (const juce::File& file) const
+{
+    const auto target = resolvePresetPath (file.getFullPathName());
+    if (target == juce::File())
+        return false;
+
+    target.create();   // makes the missing parent folders
+    return createStateXml (true)->writeTo (target);
+}

@@ -1,0 +1,299 @@
+#pragma once
+
+#include "PluginIdentity.h"
+
+#include "models/BluesBreakerOverdrive2.h"
+#include "models/CJOverdrive2.h"
+#include "models/LittleGreenOverdrive2.h"
+#include "models/OCDOverdrive2.h"
+#include "models/TS9Overdrive2.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// A float shared between threads without tearing: relaxed atomic loads and
+// stores, and copyable like a plain float. The program slots are written by
+// the parameter listener (on whatever thread a host automates from) and read
+// by the editor and the state writers.
+class SharedFloat
+{
+public:
+    SharedFloat (float v = 0.0f) noexcept : value (v) {}
+    SharedFloat (const SharedFloat& other) noexcept : value (other.get()) {}
+    SharedFloat& operator= (const SharedFloat& other) noexcept { set (other.get()); return *this; }
+    SharedFloat& operator= (float v) noexcept { set (v); return *this; }
+    operator float() const noexcept { return get(); }
+    float get() const noexcept { return value.load (std::memory_order_relaxed); }
+    void set (float v) noexcept { value.store (v, std::memory_order_relaxed); }
+
+private:
+    std::atomic<float> value;
+};
+
+// The audio processor of Torvane XR7114: owns the five pedal models, the eight
+// host parameters and twelve programs of two channels (A and B), runs the
+// chosen model on the host's audio with crossfaded model switching and an
+// on/off fade, and saves and restores everything as vantikPatch XML.
+class TorvaneXR7114AudioProcessor : public juce::AudioProcessor,
+                                    public juce::AudioProcessorParameter::Listener
+{
+public:
+    static constexpr int numPrograms = 12;
+    static constexpr int numHostParameters = 8;
+    static constexpr int numModels = 5;
+    static constexpr int numChannels = 2;
+
+    // Host parameter indices.
+    enum HostParameter
+    {
+        onBypassIndex,
+        inputVolIndex,
+        overdriveTypeIndex,
+        overdriveIndex,
+        toneIndex,
+        levelIndex,
+        dryWetIndex,
+        oversamplingIndex
+    };
+
+    // Pedal-model indices, the choices of "overdriveType".
+    enum ModelIndex
+    {
+        bluesBreakerIndex,
+        cjIndex,
+        littleGreenIndex,
+        ocdIndex,
+        ts9Index
+    };
+
+    // One record per host parameter, used by the program defaults and the
+    // patch readers and writers.
+    struct ParameterInfo
+    {
+        int parameterIndex = 0;
+        juce::String name;
+        int maxValue = 0;        // 0 marks the boolean; 1 for the floats; choices - 1 for a choice
+        bool isChoice = false;
+        float defaultValue = 0;  // in plain units
+
+        // A boolean keeps its value, a choice index is divided by
+        // (choices - 1 + 0.000001), a float by its range maximum.
+        float plainToNormalised (float plain) const;
+    };
+
+    struct ProgramSlot
+    {
+        std::atomic<int> activeChannel { 0 };   // 0 = A, 1 = B
+        juce::String presetPath[numChannels];   // relative to the presets folder
+        SharedFloat value[numChannels][numHostParameters];
+    };
+
+    TorvaneXR7114AudioProcessor();
+    ~TorvaneXR7114AudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void prepareToPlay (double sampleRate, int expectedBlockSize) override;
+    void releaseResources() override;
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    juce::int32 getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
+                                                const juce::AudioChannelSet& mainOutputLayout,
+                                                bool idForAudioSuite) const override;
+
+    //==============================================================================
+    // Parameter listener: runs on the thread that changed the parameter.
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    // Stores a changed value in the current program and queues it for the
+    // models; the audio thread hands it over at the start of its next block.
+    void storeParameterChange (int index, float value);
+
+    // Brings every model up to date at once: on/off settled, any switch
+    // cancelled, every model restarted with the current values. Called by
+    // prepareToPlay and, while processing is suspended, after a whole
+    // program, channel or preset has been applied.
+    void pushAllParametersToModels();
+
+    juce::String getParameterNameAt (int index) const;
+    const ParameterInfo* getParameterInfo (int index) const;
+    juce::RangedAudioParameter* getHostParameter (int index) const;
+
+    //==============================================================================
+    // Patch XML: host state chunks and preset files.
+    std::unique_ptr<juce::XmlElement> createStateXml (bool presetFile) const;
+    std::unique_ptr<juce::XmlElement> createCurrentProgramStateXml() const;
+    int readStateOrPresetXml (const juce::XmlElement* xml, bool presetFile);
+    bool readCurrentProgramState (const juce::XmlElement* xml);
+    bool presetDiffersFromCurrent (const juce::XmlElement* xml) const;
+
+    void setCurrentPresetPath (const juce::String& path);
+    juce::String getCurrentPresetPath() const;
+    juce::String getPresetPath (int channel) const;
+
+    // Preset files on disk, for the preset menu and the save browser.
+    // Patch text larger than this, or nesting elements deeper than
+    // maxPatchDepth, is refused before it is parsed.
+    static constexpr size_t maxPatchTextBytes = 1 << 20;
+    static constexpr int maxPatchDepth = 16;
+
+    // Documents / "Vantik" / "Presets" / "TorvaneXR7114".
+    static juce::File getPresetsFolder();
+    // The file a preset path names, relative to the presets folder or as a
+    // full path inside it; an empty File for anything that would lead out
+    // of the folder (a ".." step, another absolute path) or names the folder
+    // itself.
+    static juce::File resolvePresetPath (const juce::String& presetPath);
+    // Parses patch text (UTF-8, optionally with a byte order mark, or UTF-16
+    // with one) after checking its size, encoding and structure; null when
+    // it is refused or does not parse. No entity is ever loaded from a file.
+    static std::unique_ptr<juce::XmlElement> parsePatchText (const void* data, size_t numBytes);
+    // Reads and parses a preset file; null when it is missing, too large or
+    // refused.
+    static std::unique_ptr<juce::XmlElement> readPatchFile (const juce::File& file);
+    // Loads a preset file into the current program's active channel: the
+    // result code of readStateOrPresetXml (0 also for a file that cannot be
+    // read). The preset path and presetChanged are left to the caller.
+    int loadPresetFile (const juce::File& file);
+    // Writes the current values as a preset file, creating missing parent
+    // folders; false when the file lies outside the presets folder or
+    // cannot be written.
+    bool savePresetFile (const juce::File& file) const;
+
+    //==============================================================================
+    // Meters of the current model, read by the editor.
+    float getMeterLevel() const;
+    float getClipLevel() const;
+    int getCurrentModelIndex() const { return currentModel.load (std::memory_order_relaxed); }
+
+    // State of the fades and the parameter hand-over, for tests and tools;
+    // read them only while no block is being processed.
+    bool isModelSwitchPending() const { return modelSwitchPending; }
+    int getRequestedModelIndex() const { return requestedModel; }
+    float getBypassGain() const { return bypassGain; }
+    int getFadeLength() const { return fadeLength; }
+    bool hasPendingParameterChanges() const { return pendingParameterMask.load() != 0; }
+
+    ProgramSlot& getProgramSlot (int index) { return programs[(size_t) juce::jlimit (0, numPrograms - 1, index)]; }
+    bool isPrepared() const { return prepared; }
+    bool areModelsSynced() const { return modelsSynced.load(); }
+    PedalModelBase& getModel (int index) { return *models[(size_t) juce::jlimit (0, numModels - 1, index)]; }
+
+    // Delivers the models' oversampling timers; a message-thread timer calls
+    // it every few milliseconds with the timer clock, tests call it with their
+    // own clock.
+    void pollModelTimers (double nowMs);
+
+    // The clock, in milliseconds, of the models' 100 ms oversampling timers:
+    // the wall clock unless a host supplies its own (an offline renderer
+    // passes the time of the audio it has rendered). Message thread, before
+    // processing starts.
+    void setTimerClock (std::function<double()> clockMs);
+    double getTimerClockMs() const;
+
+    // Change flags for the editor's poll.
+    std::atomic<bool> presetChanged { false };
+    std::atomic<bool> parametersChanged { false };
+    std::atomic<bool> channelChanged { false };
+
+private:
+    class ModelTimerPump;
+
+    void initialiseProgramSlots();
+    void dispatchPendingParameterChanges();
+    void dispatchParameterUpdate (int index);
+    void handToModels (int index);
+    void beginModelSwitch();
+    void applyOversamplingChange();
+    void processPiece (juce::AudioBuffer<float>& buffer, int start, int n, bool onNow);
+    void allocateScratch (int size);
+
+    // Patch XML helpers.
+    void writeChannelValues (juce::XmlElement& parent, int program, int channel) const;
+    void writeParameterValue (juce::XmlElement& parent, int program, int channel,
+                              int parameterIndex, int maxValue, bool isChoice) const;
+    void readPresetValuesIntoProgram (const juce::XmlElement* firstValue, int program, int channel);
+    void applyPresetValuesToParameters (const juce::XmlElement* firstValue);
+    void getStoredValueForElement (const juce::XmlElement& valueElement, int& maxValue, float& value) const;
+
+    std::unique_ptr<juce::XmlElement> lastStateXml;
+    int blockSize = 512;
+    int allocatedBlockSize = 0;
+    int currentProgram = 0;
+    std::array<ProgramSlot, numPrograms> programs;
+    std::vector<std::unique_ptr<ParameterInfo>> parameterInfos;
+
+    juce::AudioParameterBool* onBypassParam = nullptr;
+    juce::AudioParameterFloat* inputVolParam = nullptr;
+    juce::AudioParameterChoice* overdriveTypeParam = nullptr;
+    juce::AudioParameterFloat* overdriveParam = nullptr;
+    juce::AudioParameterFloat* toneParam = nullptr;
+    juce::AudioParameterFloat* levelParam = nullptr;
+    juce::AudioParameterFloat* dryWetParam = nullptr;
+    juce::AudioParameterChoice* oversamplingParam = nullptr;
+    std::array<juce::RangedAudioParameter*, numHostParameters> hostParameters {};
+
+    bool prepared = false;
+    std::atomic<bool> modelsSynced { false };
+
+    CJOverdrive2 cjModel;
+    BluesBreakerOverdrive2 bluesBreakerModel;
+    LittleGreenOverdrive2 littleGreenModel;
+    OCDOverdrive2 ocdModel;
+    TS9Overdrive2 ts9Model;
+    // In pedal-model index order: BluesBreaker, CJ, LittleGreen, OCD, TS9.
+    const std::array<PedalModelBase*, numModels> models;
+
+    int fadeLength = 2048;
+    float inverseFadeLength = 1.0f / 2048.0f;
+    std::vector<float> dryBufferL, dryBufferR;
+    bool onState = true;
+    int bypassFadeCounter = 0;
+    float bypassFadeStep = 0.0f;
+    float bypassGain = 1.0f;
+    float bypassTarget = 1.0f;
+    std::vector<float> switchBufferL, switchBufferR;
+    std::atomic<int> currentModel { 0 };
+    int requestedModel = 0;
+    bool modelSwitchPending = false;
+    bool modelSwitchStarting = false;
+    float switchGain = 0.0f;
+    float switchStep = 0.0f;
+    int lastOversamplingIndex = 0;
+
+    // Host parameters changed since the audio thread last looked, one bit per
+    // index. Set by the listener on any thread, taken by the audio thread at
+    // block start: the models are only ever touched by the audio thread, or
+    // while processing is suspended.
+    std::atomic<uint32_t> pendingParameterMask { 0 };
+
+    std::function<double()> timerClock;
+    std::unique_ptr<ModelTimerPump> timerPump;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvaneXR7114AudioProcessor)
+};

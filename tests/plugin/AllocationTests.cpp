@@ -1,0 +1,139 @@
+// Counts every heap allocation made on the audio thread while the processor
+// runs blocks: parameter changes of every kind (knobs, model switches,
+// oversampling changes, on/off), timer ticks between blocks, and blocks
+// larger than prepared. After prepareToPlay the count must stay at zero.
+//
+// This binary replaces the global allocation functions (operator new and
+// the C allocator, which JUCE's HeapBlock uses), so it has a main of its own.
+
+#include "ProcessorRig.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
+}
+
+namespace
+{
+    thread_local bool counting = false;
+    std::atomic<long> allocations { 0 };
+
+    void count()
+    {
+        if (counting)
+            allocations.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    struct CountingScope
+    {
+        CountingScope() { counting = true; }
+        ~CountingScope() { counting = false; }
+    };
+}
+
+extern "C"
+{
+    void* malloc (size_t n) { count(); return __libc_malloc (n); }
+    void* calloc (size_t n, size_t size) { count(); return __libc_calloc (n, size); }
+    void* realloc (void* p, size_t n) { count(); return __libc_realloc (p, n); }
+    void free (void* p) { __libc_free (p); }
+}
+
+void* operator new (std::size_t n)
+{
+    count();
+    if (void* p = __libc_malloc (n == 0 ? 1 : n))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t n) { return operator new (n); }
+void* operator new (std::size_t n, const std::nothrow_t&) noexcept { count(); return __libc_malloc (n == 0 ? 1 : n); }
+void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept { count(); return __libc_malloc (n == 0 ? 1 : n); }
+void* operator new (std::size_t n, std::align_val_t a)
+{
+    count();
+    if (void* p = __libc_memalign ((size_t) a, n == 0 ? 1 : n))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t n, std::align_val_t a) { return operator new (n, a); }
+void operator delete (void* p) noexcept { __libc_free (p); }
+void operator delete[] (void* p) noexcept { __libc_free (p); }
+void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+
+TEST (NoAllocation, CountingWorks)
+{
+    CountingScope scope;
+    const long before = allocations.load();
+    auto* p = new int (3);
+    delete p;
+    void* q = std::malloc (16);
+    std::free (q);
+    EXPECT_EQ (allocations.load() - before, 2);
+}
+
+TEST (NoAllocation, ProcessBlockNeverAllocatesAfterPrepare)
+{
+    for (int layout : { 1, 2 })
+    {
+        ProcessorRig rig;
+        rig.prepare (48000.0, 256, layout, layout);
+        std::mt19937 random (1234);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        juce::AudioBuffer<float> buffer (layout, 1024);
+        juce::MidiBuffer midi;
+        double clockMs = 0.0;
+
+        const long before = allocations.load();
+        for (int block = 0; block < 3000; ++block)
+        {
+            // Outside the audio thread's share: the host moves parameters and
+            // the message thread delivers timer ticks.
+            if (block % 3 == 0)
+            {
+                const int index = (int) (random() % 8);
+                float v = unit (random);
+                if (index == TorvaneXR7114AudioProcessor::onBypassIndex)
+                    v = block % 60 < 50 ? 1.0f : 0.0f;
+                rig.set (index, v);
+            }
+            clockMs += 10.0;
+            rig->pollModelTimers (clockMs);
+
+            // Every fifth block is larger than prepared.
+            const int n = block % 5 == 0 ? 1024 : 1 + (int) (random() % 256);
+            for (int c = 0; c < layout; ++c)
+                for (int i = 0; i < n; ++i)
+                    buffer.setSample (c, i, 0.8f * std::sin (0.01f * (float) (block * 1024 + i)));
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), layout, n);
+
+            CountingScope scope;
+            const juce::ScopedLock lock (rig->getCallbackLock());
+            rig->processBlock (view, midi);
+        }
+        EXPECT_EQ (allocations.load() - before, 0) << "channels " << layout;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceSystem;
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}
