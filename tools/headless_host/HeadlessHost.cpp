@@ -98,7 +98,7 @@ namespace
         const bool numeric = value.containsOnly ("0123456789.-");
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (change.parameter))
         {
-            if (numeric)
+            if (value.containsOnly ("0123456789") && value.getIntValue() < choice->choices.size())
                 change.normalised = choice->convertTo0to1 ((float) value.getIntValue());
             else if (choice->choices.contains (value))
                 change.normalised = choice->convertTo0to1 ((float) choice->choices.indexOf (value));
@@ -119,7 +119,12 @@ namespace
         {
             if (! numeric)
                 fail ("'" + value + "' is not a number");
-            change.normalised = change.parameter->convertTo0to1 ((float) value.getDoubleValue());
+            const auto& range = change.parameter->getNormalisableRange();
+            const auto plain = (float) value.getDoubleValue();
+            if (plain < range.start || plain > range.end)
+                fail ("'" + value + "' is outside the range of " + key + " (" + juce::String (range.start) + " to "
+                      + juce::String (range.end) + ")");
+            change.normalised = change.parameter->convertTo0to1 (plain);
         }
         return change;
     }
@@ -357,7 +362,9 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    // The built-in phrase through each of the five pedal types.
+    // The built-in phrase through each of the five pedal types. The settings
+    // are checked before anything is written, so a bad one leaves no files.
+    parseChanges (*createProcessor (options.channels, options.rate, options.blockSize, options.loadState), options.changes);
     const auto phrase = makeGuitarPhrase (options.rate, options.channels);
     writeWav (options.outputDir.getChildFile ("phrase.wav"), phrase, options.rate);
 
