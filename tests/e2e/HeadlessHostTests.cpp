@@ -1,0 +1,225 @@
+// The headless host driven as a user drives it: a separate process with a
+// command line, WAV files in and out, state files between runs, and plain
+// errors for bad arguments.
+
+#include "E2ESupport.h"
+
+#include "PluginProcessor.h"
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int hostBlockSize = 512; // the host's default block size
+
+    struct HostRun
+    {
+        int exitCode = -1;
+        juce::String errors; // what the host wrote to stderr
+    };
+
+    // Every argument goes to the host as one argv entry, spaces included
+    // ("oversampling=8 x@1.5"): no shell, so no quoting.
+    HostRun runHost (juce::StringArray args)
+    {
+        args.insert (0, "--quiet");
+        args.insert (0, e2e::hostExecutable().getFullPathName());
+        juce::ChildProcess child;
+        HostRun run;
+        if (! child.start (args, juce::ChildProcess::wantStdErr))
+        {
+            ADD_FAILURE() << "cannot start " << args[0];
+            return run;
+        }
+        run.errors = child.readAllProcessOutput();
+        EXPECT_TRUE (child.waitForProcessToFinish (60000)) << args.joinIntoString (" ");
+        run.exitCode = (int) child.getExitCode();
+        return run;
+    }
+
+    juce::AudioBuffer<float> readAudio (const juce::File& file)
+    {
+        auto wav = e2e::readWav (file);
+        EXPECT_TRUE (wav.valid) << file.getFullPathName();
+        EXPECT_EQ (wav.rate, rate) << file.getFullPathName();
+        return wav.audio;
+    }
+
+    // The processor rendered in this process the way the host renders it:
+    // the layout, the state, then prepareToPlay, then blocks of the host's
+    // size under the callback lock.
+    juce::AudioBuffer<float> renderInProcess (TorvaneXR7114AudioProcessor& processor, const juce::AudioBuffer<float>& input,
+                                              const juce::MemoryBlock* state = nullptr)
+    {
+        const auto set = input.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        EXPECT_TRUE (processor.setBusesLayout (layout));
+        if (state != nullptr)
+            processor.setStateInformation (state->getData(), (int) state->getSize());
+        processor.setRateAndBufferSizeDetails (rate, hostBlockSize);
+        processor.prepareToPlay (rate, hostBlockSize);
+
+        juce::AudioBuffer<float> out;
+        out.makeCopyOf (input);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < out.getNumSamples(); start += hostBlockSize)
+        {
+            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start,
+                                           std::min (hostBlockSize, out.getNumSamples() - start));
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.processBlock (view, midi);
+        }
+        return out;
+    }
+
+    TEST (HeadlessHost, DefaultRenderWritesTheDryPhraseAndEveryPedalType)
+    {
+        e2e::TempFolder temp;
+        const auto out = temp / "out";
+        const auto run = runHost ({ "--output-dir", out.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.errors;
+        EXPECT_TRUE (run.errors.isEmpty()) << run.errors;
+
+        const auto phrase = readAudio (out.getChildFile ("phrase.wav"));
+        ASSERT_EQ (phrase.getNumChannels(), 2);
+        ASSERT_GT (phrase.getNumSamples(), (int) rate);
+        EXPECT_GT (e2e::rms (phrase), 0.01f);
+
+        const juce::StringArray types { "Blues", "Boutique", "Mad", "Modern", "Pro" };
+        std::vector<juce::AudioBuffer<float>> renders;
+        for (const auto& type : types)
+        {
+            SCOPED_TRACE (type);
+            renders.push_back (readAudio (out.getChildFile (type + ".wav")));
+            const auto& audio = renders.back();
+            ASSERT_EQ (audio.getNumChannels(), phrase.getNumChannels());
+            ASSERT_EQ (audio.getNumSamples(), phrase.getNumSamples());
+            EXPECT_TRUE (e2e::allFinite (audio));
+            EXPECT_GT (e2e::rms (audio), 0.01f);
+            EXPECT_GT (e2e::relativeDifference (phrase, audio), 0.1f) << "differs from the dry phrase";
+        }
+        EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), types.size() + 1);
+
+        // Each pedal has a sound of its own (the closest pair, Boutique and
+        // Pro, differs by about 0.17 of its level).
+        for (size_t a = 0; a < renders.size(); ++a)
+            for (size_t b = a + 1; b < renders.size(); ++b)
+                EXPECT_GT (e2e::relativeDifference (renders[a], renders[b]), 0.05f)
+                    << types[(int) a] << " against " << types[(int) b];
+    }
+
+    // An input file with automation: the offline render is deterministic, the
+    // automation lands at the first block boundary at or after its time, and
+    // the saved state replays in a second run exactly as the processor plays
+    // it in this process.
+    TEST (HeadlessHost, AutomatedRenderIsDeterministicAndItsStateReplays)
+    {
+        e2e::TempFolder temp;
+        const auto inputFile = temp / "in.wav";
+        e2e::writeWav (inputFile, e2e::pluckedNotes (2, (int) (rate * 2.5), rate), rate);
+        const auto input = readAudio (inputFile);
+
+        auto automatedRun = [&] (const juce::String& name)
+        {
+            return runHost ({ "--input", inputFile.getFullPathName(),
+                              "--output", (temp / (name + ".wav")).getFullPathName(),
+                              "--set", "overdrive=0.9@0.5",
+                              "--set", "overdriveType=Pro@1.0",
+                              "--set", "oversampling=8 x@1.5",
+                              "--save-state", (temp / (name + ".state")).getFullPathName() });
+        };
+        for (const auto* name : { "first", "second" })
+        {
+            const auto run = automatedRun (name);
+            ASSERT_EQ (run.exitCode, 0) << run.errors;
+        }
+
+        const auto automated = readAudio (temp / "first.wav");
+        ASSERT_EQ (automated.getNumSamples(), input.getNumSamples());
+        EXPECT_TRUE (e2e::allFinite (automated));
+        EXPECT_TRUE (e2e::identical (automated, readAudio (temp / "second.wav")));
+
+        juce::MemoryBlock state, secondState;
+        ASSERT_TRUE ((temp / "first.state").loadFileAsData (state));
+        ASSERT_TRUE ((temp / "second.state").loadFileAsData (secondState));
+        EXPECT_EQ (state, secondState);
+
+        // Up to the block that starts at or after 0.5 s the render is the
+        // untouched default; from that block on the new drive is heard.
+        TorvaneXR7114AudioProcessor defaults;
+        const auto untouched = renderInProcess (defaults, input);
+        const int firstChangedBlock = (int) std::ceil (0.5 * rate / hostBlockSize) * hostBlockSize;
+        EXPECT_EQ (e2e::maxAbsDifference (untouched, automated, 0, firstChangedBlock), 0.0f);
+        EXPECT_GT (e2e::maxAbsDifference (untouched, automated, firstChangedBlock, firstChangedBlock + hostBlockSize), 1e-3f);
+
+        // The state holds where the automation ended.
+        TorvaneXR7114AudioProcessor restored;
+        const auto inProcess = renderInProcess (restored, input, &state);
+        EXPECT_NEAR (restored.getHostParameter (TorvaneXR7114AudioProcessor::overdriveIndex)->getValue(), 0.9f, 1e-5f);
+        EXPECT_EQ (restored.getHostParameter (TorvaneXR7114AudioProcessor::overdriveTypeIndex)->getCurrentValueAsText(), "Pro");
+        EXPECT_EQ (restored.getHostParameter (TorvaneXR7114AudioProcessor::oversamplingIndex)->getCurrentValueAsText(), "8 x");
+
+        // A second run from the state, without automation, plays exactly
+        // what the processor plays here from the same state.
+        const auto replayFile = temp / "replay.wav";
+        const auto replay = runHost ({ "--input", inputFile.getFullPathName(), "--output", replayFile.getFullPathName(),
+                                       "--load-state", (temp / "first.state").getFullPathName() });
+        ASSERT_EQ (replay.exitCode, 0) << replay.errors;
+        const auto replayed = readAudio (replayFile);
+        EXPECT_TRUE (e2e::identical (replayed, inProcess)) << "largest difference " << e2e::maxAbsDifference (replayed, inProcess);
+        EXPECT_GT (e2e::relativeDifference (untouched, replayed), 0.1f);
+    }
+
+    // Every refused command line: exit code 1, one line on stderr naming the
+    // fault, and no file written anywhere in the working folder.
+    TEST (HeadlessHost, BadArgumentsFailWithAMessageAndWriteNothing)
+    {
+        e2e::TempFolder temp;
+        const auto inputFile = temp / "in.wav";
+        e2e::writeWav (inputFile, e2e::pluckedNotes (1, (int) rate / 4, rate), rate);
+        const auto in = inputFile.getFullPathName();
+        const auto out = (temp / "out.wav").getFullPathName();
+        const auto outDir = (temp / "renders").getFullPathName();
+
+        struct Case
+        {
+            juce::StringArray args;
+            const char* message;
+        };
+        const Case cases[] = {
+            { { "--output-dir", outDir, "--frobnicate" }, "unknown option --frobnicate" },
+            { { "--output-dir", outDir, "--channels", "3" }, "channels must be 1 or 2" },
+            { { "--output-dir", outDir, "--set", "nonsense=1" }, "no parameter 'nonsense'" },
+            { { "--output-dir", outDir, "--set", "overdriveType=Fuzz" }, "'Fuzz' is not a choice of overdriveType" },
+            { { "--input", in }, "--input needs --output" },
+            { { "--input", in, "--output", out, "--set" }, "missing value after --set" },
+            { { "--input", in, "--output", out, "--set", "nonsense=1" }, "no parameter 'nonsense'" },
+            { { "--input", in, "--output", out, "--set", "overdrive" }, "expected NAME=VALUE" },
+            { { "--input", in, "--output", out, "--set", "overdrive=loud" }, "'loud' is not a number" },
+            { { "--input", in, "--output", out, "--set", "overdrive=1.5" }, "'1.5' is outside the range of overdrive" },
+            { { "--input", in, "--output", out, "--set", "tone=-0.1" }, "'-0.1' is outside the range of tone" },
+            { { "--input", in, "--output", out, "--set", "overdriveType=5" }, "'5' is not a choice of overdriveType" },
+            { { "--input", in, "--output", out, "--set", "overdrive=0.5@soon" }, "bad time" },
+            { { "--input", in, "--output", out, "--set", "oversampling=16 x" }, "'16 x' is not a choice of oversampling" },
+            { { "--input", in, "--output", out, "--set", "onBypass=maybe" }, "'maybe' is not on or off" },
+            { { "--input", (temp / "missing.wav").getFullPathName(), "--output", out }, "cannot read" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.args.joinIntoString (" "));
+            const auto run = runHost (c.args);
+            EXPECT_EQ (run.exitCode, 1);
+            EXPECT_TRUE (run.errors.startsWith ("torvane_host: ")) << run.errors;
+            EXPECT_TRUE (run.errors.contains (c.message)) << run.errors;
+
+            for (const auto& f : temp.folder.findChildFiles (juce::File::findFilesAndDirectories, true))
+                if (f != inputFile)
+                {
+                    ADD_FAILURE() << "written: " << f.getFullPathName();
+                    f.deleteRecursively();
+                }
+        }
+    }
+}
