@@ -8,7 +8,8 @@
 //
 // The pedal models start their oversampling timer from the audio thread, where
 // no lock may be taken, and expect its ticks on the message thread. The
-// plug-in polls every model's timer from one message-thread timer; tests poll
+// plug-in polls every model's timer from one message-thread timer (and, in an
+// offline render, from the audio thread with the audio clock); tests poll
 // with a clock of their own, which makes the timing deterministic.
 //
 // start() also restarts a running timer's period. A tick may stop the timer
@@ -36,23 +37,36 @@ public:
         }
     }
 
-    // From the polling thread, inside a tick: stops the timer unless it was
-    // restarted since the tick was issued.
-    void stopFromTick()
+    // Inside a tick: stops the timer unless it was restarted since the tick
+    // (whose number poll returned) was issued.
+    void stopFromTick (uint32_t tick)
     {
-        auto expected = (tickGeneration << 1) | 1u;
-        state.compare_exchange_strong (expected, tickGeneration << 1, std::memory_order_release, std::memory_order_relaxed);
+        auto expected = (tick << 1) | 1u;
+        state.compare_exchange_strong (expected, tick << 1, std::memory_order_release, std::memory_order_relaxed);
     }
 
     bool isRunning() const { return (state.load (std::memory_order_acquire) & 1u) != 0; }
 
-    // Polling thread only. Returns true when a tick is due at time nowMs; a
-    // (re)start seen here begins a new period at nowMs.
-    bool poll (double nowMs)
+    // Returns a tick number (never 0) when a tick is due at time nowMs, else
+    // 0; a (re)start seen here begins a new period at nowMs. One poller at a
+    // time: a poll that finds another one under way returns 0 at once
+    // instead of waiting.
+    uint32_t poll (double nowMs)
+    {
+        if (polling.test_and_set (std::memory_order_acquire))
+            return 0;
+
+        const uint32_t tick = pollAlone (nowMs);
+        polling.clear (std::memory_order_release);
+        return tick;
+    }
+
+private:
+    uint32_t pollAlone (double nowMs)
     {
         const auto s = state.load (std::memory_order_acquire);
         if ((s & 1u) == 0)
-            return false;
+            return 0;
 
         const auto generation = s >> 1;
         const double period = interval.load (std::memory_order_relaxed);
@@ -60,26 +74,25 @@ public:
         {
             seenGeneration = generation;
             deadline = nowMs + period;
-            return false;
+            return 0;
         }
 
         if (nowMs < deadline)
-            return false;
+            return 0;
 
         deadline += period;
         if (deadline <= nowMs)
             deadline = nowMs + period;
-        tickGeneration = generation;
-        return true;
+        return generation;
     }
 
-private:
-    // Bit 0: running. Bits 1 and up: generation, raised by every start().
+    // Bit 0: running. Bits 1 and up: generation, raised by every start(), so
+    // a running timer's generation is never 0.
     std::atomic<uint32_t> state { 0 };
     std::atomic<int> interval { 100 };
+    std::atomic_flag polling = ATOMIC_FLAG_INIT;
 
-    // Owned by the polling thread.
+    // Owned by whoever holds `polling`.
     uint32_t seenGeneration = 0;
-    uint32_t tickGeneration = 0;
     double deadline = 0.0;
 };

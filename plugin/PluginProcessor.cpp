@@ -243,14 +243,9 @@ void TorvaneXR7114AudioProcessor::pollModelTimers (double nowMs)
         model->pollTimer (nowMs);
 }
 
-void TorvaneXR7114AudioProcessor::setTimerClock (std::function<double()> clockMs)
-{
-    timerClock = std::move (clockMs);
-}
-
 double TorvaneXR7114AudioProcessor::getTimerClockMs() const
 {
-    return timerClock != nullptr ? timerClock() : juce::Time::getMillisecondCounterHiRes();
+    return isNonRealtime() ? audioClockMs.load (std::memory_order_relaxed) : juce::Time::getMillisecondCounterHiRes();
 }
 
 //==============================================================================
@@ -433,6 +428,7 @@ void TorvaneXR7114AudioProcessor::prepareToPlay (double sampleRate, int expected
             std::fill (buffer->begin(), buffer->end(), 0.0f);
     }
 
+    currentSampleRate = sampleRate;
     fadeLength = fadeLengthForSampleRate (sampleRate);
     bypassFadeCounter = fadeLength;
     inverseFadeLength = 1.0f / (float) fadeLength;
@@ -481,6 +477,11 @@ void TorvaneXR7114AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     // per-sample fades run on across the pieces exactly as over one block.
     for (int start = 0; start < n; start += blockSize)
         processPiece (buffer, start, std::min (blockSize, n - start), on);
+
+    const double clock = audioClockMs.load (std::memory_order_relaxed) + n * 1000.0 / currentSampleRate;
+    audioClockMs.store (clock, std::memory_order_relaxed);
+    if (isNonRealtime())
+        pollModelTimers (clock);
 }
 
 void TorvaneXR7114AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int start, int n, bool onNow)

@@ -11,7 +11,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
-#include <functional>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -210,10 +209,10 @@ public:
     void pollModelTimers (double nowMs);
 
     // The clock, in milliseconds, of the models' 100 ms oversampling timers:
-    // the wall clock unless a host supplies its own (an offline renderer
-    // passes the time of the audio it has rendered). Message thread, before
-    // processing starts.
-    void setTimerClock (std::function<double()> clockMs);
+    // the wall clock while the host plays in real time; in an offline render
+    // (isNonRealtime) the time of the audio processed so far, and the audio
+    // thread then delivers the ticks itself after each block, so an offline
+    // bounce faster than real time never waits on the wall clock.
     double getTimerClockMs() const;
 
     // Change flags for the editor's poll.
@@ -292,7 +291,8 @@ private:
     // while processing is suspended.
     std::atomic<uint32_t> pendingParameterMask { 0 };
 
-    std::function<double()> timerClock;
+    std::atomic<double> audioClockMs { 0.0 };
+    double currentSampleRate = 44100.0;
     std::unique_ptr<ModelTimerPump> timerPump;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvaneXR7114AudioProcessor)

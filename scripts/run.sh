@@ -57,7 +57,7 @@ sanitizer_tests() {
     # ThreadSanitizer needs the address layout it was built for; newer kernels
     # randomise more of it, so run without address-space randomisation.
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        setarch "$(uname -m)" -R "$tsan/tests/plugin_tests" --gtest_filter='Stress.*'
+        setarch "$(uname -m)" -R "$tsan/tests/plugin_tests" --gtest_filter='*Stress.*'
 
     configure_and_build "$asan" -DTORVANE_SANITIZER=address+undefined -DTORVANE_BUILD_BENCHMARKS=OFF -- plugin_tests
     echo "== AddressSanitizer and UndefinedBehaviorSanitizer: state chunks and preset files"

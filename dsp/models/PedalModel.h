@@ -293,8 +293,8 @@ public:
     //==============================================================================
     void pollTimer (double nowMs) override
     {
-        if (oversamplingTimer.poll (nowMs))
-            timerCallback();
+        if (const auto tick = oversamplingTimer.poll (nowMs))
+            timerCallback (tick);
     }
 
     bool isTimerRunning() const { return oversamplingTimer.isRunning(); }
@@ -360,14 +360,15 @@ protected:
         setFadeLength ((int) ((double) sampleRate * 0.25));
     }
 
-    // Message thread. Hands a ready change over to the audio thread, which
+    // A tick of the timer (message thread, or the audio thread in an
+    // offline render). Hands a ready change over to the audio thread, which
     // applies it at the start of its next block; the timer then stops.
-    void timerCallback()
+    void timerCallback (uint32_t tick)
     {
         auto expected = ready;
         if (! oversamplingHandOver.compare_exchange_strong (expected, applyRequested, std::memory_order_acq_rel))
             return;
-        oversamplingTimer.stopFromTick();
+        oversamplingTimer.stopFromTick (tick);
     }
 
     // Audio thread, block start: the chain is silent or the model off, so the

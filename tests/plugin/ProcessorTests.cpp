@@ -412,3 +412,30 @@ TEST (Processor, BlocksLargerThanPreparedAreProcessedInPieces)
         for (int i = 0; i < 1000; ++i)
             ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << i;
 }
+
+// In an offline render the models' timers run on the audio clock and the
+// audio thread delivers their ticks: an oversampling change costs the same
+// stretch of audio however fast the host renders, with no message loop.
+TEST (Processor, OfflineRenderAppliesOversamplingChangesOnTheAudioClock)
+{
+    ProcessorRig rig;
+    rig->setNonRealtime (true);
+    rig.prepare (48000.0, 480); // 10 ms blocks
+    auto& blues = dynamic_cast<BluesBreakerOverdrive2&> (rig->getModel (Processor::bluesBreakerIndex));
+    auto input = sineBuffer (2, 480, 48000.0);
+
+    rig.setChoice (Processor::oversamplingIndex, 2);
+    int silentBlocks = 0, blocks = 0;
+    for (; blocks < 100; ++blocks)
+    {
+        auto buffer = input;
+        rig.run (buffer);
+        if (blues.getFadeState() == BluesBreakerOverdrive2::silent)
+            ++silentBlocks;
+        if (blocks > 30 && blues.getFadeState() == BluesBreakerOverdrive2::active)
+            break;
+    }
+    EXPECT_EQ (blues.getChain().diodeStage.getActiveExponent(), 2);
+    EXPECT_LE (silentBlocks, 6) << "silent until the first tick after the fade-out, at most about 50 ms";
+    EXPECT_LE (blocks, 60) << "0.25 s out, the tick, 0.25 s back in";
+}

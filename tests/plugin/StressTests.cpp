@@ -13,9 +13,16 @@
 #include <random>
 #include <thread>
 
-TEST (Stress, AutomationAudioAndTimersAtOnce)
+// In real time the message thread delivers the models' timer ticks; in an
+// offline render the audio thread does too, on the audio clock.
+class Stress : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P (Stress, AutomationAudioAndTimersAtOnce)
 {
     ProcessorRig rig;
+    rig->setNonRealtime (GetParam());
     rig.prepare (48000.0, 128);
 
     std::atomic<bool> done { false };
@@ -67,3 +74,6 @@ TEST (Stress, AutomationAudioAndTimersAtOnce)
     EXPECT_EQ (blocksRun.load(), 4000);
     EXPECT_EQ (badBlocks.load(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P (RealtimeAndOffline, Stress, ::testing::Values (false, true),
+                          [] (const auto& info) { return info.param ? "Offline" : "Realtime"; });

@@ -187,10 +187,6 @@ namespace
         std::stable_sort (changes.begin(), changes.end(), [] (auto& a, auto& b) { return a.seconds < b.seconds; });
         size_t nextChange = 0;
 
-        std::atomic<int64_t> renderedSamples { 0 };
-        if (! realtime)
-            processor.setTimerClock ([&renderedSamples, rate] { return (double) renderedSamples.load() * 1000.0 / rate; });
-
         const int messageLoopInterval = std::max (1, (int) (rate * 0.05));
         juce::AudioBuffer<float> block (channels, blockSize);
         juce::MidiBuffer midi;
@@ -221,7 +217,6 @@ namespace
 
             for (int c = 0; c < channels; ++c)
                 result.audio.copyFrom (c, start, view, c, 0, n);
-            renderedSamples = start + n;
 
             if (realtime)
             {
@@ -231,16 +226,14 @@ namespace
             }
             else
             {
-                // The models' timers follow the audio clock after every block;
-                // the rest of the message loop runs every 50 ms of audio (each
-                // pass may sleep a millisecond when the queue is empty).
-                processor.pollModelTimers (processor.getTimerClockMs());
+                // Offline, the processor delivers the models' timer ticks on the
+                // audio clock itself; the message loop runs every 50 ms of audio
+                // (each pass may sleep a millisecond when the queue is empty).
                 if ((start + n) / messageLoopInterval != start / messageLoopInterval)
                     juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
             }
         }
 
-        processor.setTimerClock (nullptr);
         return result;
     }
 
@@ -280,7 +273,7 @@ namespace
 
     // Creates and prepares the processor; `settings` are applied after any
     // restored state and before preparation, as a host restores a session.
-    std::unique_ptr<TorvaneXR7114AudioProcessor> createProcessor (int channels, double rate, int blockSize, const juce::File& state,
+    std::unique_ptr<TorvaneXR7114AudioProcessor> createProcessor (int channels, double rate, int blockSize, bool realtime, const juce::File& state,
                                                                   const juce::StringArray& settings = {})
     {
         std::unique_ptr<juce::AudioProcessor> created (createPluginFilter());
@@ -311,6 +304,8 @@ namespace
             change.parameter->setValueNotifyingHost (change.normalised);
         }
 
+        // An offline render, as a host's bounce: faster than real time.
+        processor->setNonRealtime (! realtime);
         processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
         return processor;
@@ -353,7 +348,7 @@ int main (int argc, char** argv)
     {
         double rate = 0.0;
         const auto input = readWav (options.input, rate);
-        auto processor = createProcessor (input.getNumChannels(), rate, options.blockSize, options.loadState);
+        auto processor = createProcessor (input.getNumChannels(), rate, options.blockSize, options.realtime, options.loadState);
         const auto result = render (*processor, input, rate, options.blockSize, parseChanges (*processor, options.changes), options.realtime);
         writeWav (options.output, result.audio, rate);
         report (options, options.output.getFileName(), result, rate);
@@ -364,7 +359,7 @@ int main (int argc, char** argv)
 
     // The built-in phrase through each of the five pedal types. The settings
     // are checked before anything is written, so a bad one leaves no files.
-    parseChanges (*createProcessor (options.channels, options.rate, options.blockSize, options.loadState), options.changes);
+    parseChanges (*createProcessor (options.channels, options.rate, options.blockSize, options.realtime, options.loadState), options.changes);
     const auto phrase = makeGuitarPhrase (options.rate, options.channels);
     writeWav (options.outputDir.getChildFile ("phrase.wav"), phrase, options.rate);
 
@@ -372,7 +367,7 @@ int main (int argc, char** argv)
     double totalAudio = 0.0, totalProcessing = 0.0;
     for (const auto& type : types)
     {
-        auto processor = createProcessor (options.channels, options.rate, options.blockSize, options.loadState, { "overdriveType=" + type });
+        auto processor = createProcessor (options.channels, options.rate, options.blockSize, options.realtime, options.loadState, { "overdriveType=" + type });
 
         const auto result = render (*processor, phrase, options.rate, options.blockSize, parseChanges (*processor, options.changes), options.realtime);
         const auto file = options.outputDir.getChildFile (type + ".wav");
