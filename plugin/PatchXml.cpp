@@ -35,9 +35,9 @@ namespace
     // Text checks made before parsing.
 
     // Well-formed UTF-8 (no overlong forms, no surrogates, nothing above
-    // U+10FFFF), with every sequence complete inside the given bytes: the
-    // framework's decoder would otherwise read past the end of a truncated
-    // sequence.
+    // U+10FFFF), with every sequence complete inside the given bytes. The
+    // writers only ever produce ASCII (the framework writes other characters
+    // as references), so anything else is a damaged or foreign text.
     bool isValidUtf8 (const uint8_t* s, size_t n)
     {
         size_t i = 0;
@@ -82,11 +82,12 @@ namespace
     }
 
     // Accepts the plain XML that the patch writers and the framework produce
-    // (declaration, comments, processing instructions, elements with quoted
-    // attributes, text with character references, CDATA) and refuses
-    // everything else before the framework's parser sees it: any "<!" other
-    // than a comment or CDATA (so no DTD and no entity declarations),
-    // malformed tags or references, nesting deeper than maxPatchDepth, too
+    // (declaration and other processing instructions before the root,
+    // comments, elements with quoted attributes, text with character
+    // references, CDATA) and refuses everything else before the framework's
+    // parser sees it: any "<!" other than a comment or CDATA (so no DTD and
+    // no entity declarations), malformed tags or references, processing
+    // instructions inside the root, nesting deeper than maxPatchDepth, too
     // many elements or attributes. Whatever it accepts the framework parses
     // with the same element structure, so the parser's recursion is bounded
     // by the same depth. Text after the root element is never read by the
@@ -99,7 +100,8 @@ namespace
             if (text == nullptr || numBytes > TorvaneXR7114AudioProcessor::maxPatchTextBytes)
                 return false;
 
-            // The parser stops at the first zero byte.
+            // The parser stops at the first zero byte; nothing after it is
+            // read.
             if (const void* nul = std::memchr (text, 0, numBytes))
                 numBytes = (size_t) (static_cast<const uint8_t*> (nul) - text);
 
@@ -317,14 +319,14 @@ namespace
                     continue;
                 }
 
+                // No processing instruction inside the root: the framework's
+                // parser never gets past one that is followed by text.
                 bool ok;
                 if (startsWith (pos, "<!--"))
                     ok = skipPast (pos + 4, "-->");
                 else if (startsWith (pos, "<![CDATA["))
                     ok = skipPast (pos + 9, "]]>");
-                else if (startsWith (pos, "<?"))
-                    ok = skipPast (pos + 2, "?>");
-                else if (at (pos + 1) == '!')
+                else if (at (pos + 1) == '!' || at (pos + 1) == '?')
                     ok = false;
                 else if (at (pos + 1) == '/')
                 {

@@ -157,8 +157,11 @@ public:
 
     // Preset files on disk, for the preset menu and the save browser.
     // Patch text larger than this, or nesting elements deeper than
-    // maxPatchDepth, is refused before it is parsed.
-    static constexpr size_t maxPatchTextBytes = 1 << 20;
+    // maxPatchDepth, is refused before it is parsed. A full state is about
+    // 13 kB; even 24 preset paths of 260 characters, each written as an
+    // 8-byte reference, stay far below the bound, while the parser's cost on
+    // a hostile text of this size stays in milliseconds.
+    static constexpr size_t maxPatchTextBytes = 256 * 1024;
     static constexpr int maxPatchDepth = 16;
 
     // Documents / "Vantik" / "Presets" / "TorvaneXR7114".
