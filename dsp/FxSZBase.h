@@ -110,6 +110,26 @@ protected:
         }
     }
 
+    // The processing with an output gain applied in single precision, after
+    // the output has been rounded to float (the circuit's gain stage follows
+    // the filter as a separate float multiply).
+    void processStereoThenScale (float* left, float* right, int numSamples, float outputGain)
+    {
+        processStereoScaled (left, right, numSamples, 1.0);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = left[i] * outputGain;
+            right[i] = right[i] * outputGain;
+        }
+    }
+
+    void processMonoThenScale (float* samples, int numSamples, float outputGain)
+    {
+        processMonoScaled (samples, numSamples, 1.0);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = samples[i] * outputGain;
+    }
+
     double targetCoefficients[numCoefficients];
     double currentCoefficients[numCoefficients];
     double coefficientSteps[numCoefficients];

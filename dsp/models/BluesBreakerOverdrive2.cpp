@@ -11,12 +11,6 @@ namespace
     // Output factor of the filter stage, applied in single precision after the
     // filter output has been rounded to float.
     constexpr float filterStageOutputGain = 0.3f;
-
-    void scaleInSinglePrecision (float* samples, int numSamples, float gain)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = samples[i] * gain;
-    }
 }
 
 float bluesBreakerToneTaper (float value)
@@ -168,15 +162,12 @@ void BluesBreakerFilterStage::update()
 
 void BluesBreakerFilterStage::processStereo (float* left, float* right, int numSamples)
 {
-    FxSZBase3::processStereo (left, right, numSamples);
-    scaleInSinglePrecision (left, numSamples, filterStageOutputGain);
-    scaleInSinglePrecision (right, numSamples, filterStageOutputGain);
+    processStereoThenScale (left, right, numSamples, filterStageOutputGain);
 }
 
 void BluesBreakerFilterStage::processMono (float* samples, int numSamples)
 {
-    FxSZBase3::processMono (samples, numSamples);
-    scaleInSinglePrecision (samples, numSamples, filterStageOutputGain);
+    processMonoThenScale (samples, numSamples, filterStageOutputGain);
 }
 
 //==============================================================================

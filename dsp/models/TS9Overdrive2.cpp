@@ -7,12 +7,6 @@ namespace
     // Output gain of the tone stage, applied in single precision after the
     // filter output has been rounded to float.
     constexpr float toneStageOutputGain = 1.2f;
-
-    void scaleInSinglePrecision (float* samples, int numSamples, float gain)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = samples[i] * gain;
-    }
 }
 
 void TS9InputStage::update()
@@ -69,15 +63,12 @@ void TS9ToneStage::update()
 
 void TS9ToneStage::processStereo (float* left, float* right, int numSamples)
 {
-    FxSZBase3::processStereo (left, right, numSamples);
-    scaleInSinglePrecision (left, numSamples, toneStageOutputGain);
-    scaleInSinglePrecision (right, numSamples, toneStageOutputGain);
+    processStereoThenScale (left, right, numSamples, toneStageOutputGain);
 }
 
 void TS9ToneStage::processMono (float* samples, int numSamples)
 {
-    FxSZBase3::processMono (samples, numSamples);
-    scaleInSinglePrecision (samples, numSamples, toneStageOutputGain);
+    processMonoThenScale (samples, numSamples, toneStageOutputGain);
 }
 
 void TS9Chain::setParameter (int index, float value)
