@@ -550,12 +550,12 @@ std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::createStateXml (b
 
     if (presetFile)
     {
-        const auto& program = programs[(size_t) currentProgram];
-        writeChannelValues (*properties, currentProgram, safeChannel (program.activeChannel.load()));
+        const auto& program = programs[(size_t) currentProgram.load()];
+        writeChannelValues (*properties, currentProgram.load(), safeChannel (program.activeChannel.load()));
         return root;
     }
 
-    properties->setAttribute ("activePreset", currentProgram);
+    properties->setAttribute ("activePreset", currentProgram.load());
     for (int p = 0; p < numPrograms; ++p)
     {
         const auto& program = programs[(size_t) p];
@@ -580,7 +580,7 @@ std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::createCurrentProg
     root->setAttribute ("version", patchVersion);
     root->createNewChildElement (deviceNameTag)->addTextElement (torvane::productName);
 
-    const auto& program = programs[(size_t) currentProgram];
+    const auto& program = programs[(size_t) currentProgram.load()];
     auto* properties = root->createNewChildElement (propertiesTag);
     properties->setAttribute ("deviceProductID", torvane::productIdentifier);
     properties->setAttribute ("deviceVersion", torvane::productVersion);
@@ -592,7 +592,7 @@ std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::createCurrentProg
         auto* channel = properties->createNewChildElement (channelTag);
         channel->setAttribute ("channel", c);
         channel->setAttribute ("presetPath", program.presetPath[c]);
-        writeChannelValues (*channel, currentProgram, c);
+        writeChannelValues (*channel, currentProgram.load(), c);
     }
     return root;
 }
@@ -720,7 +720,7 @@ int TorvaneXR7114AudioProcessor::readStateOrPresetXml (const juce::XmlElement* x
 
     currentProgram = selectedProgram;
     programs[(size_t) selectedProgram].activeChannel = selectedChannel;
-    setCurrentProgram (currentProgram);
+    setCurrentProgram (currentProgram.load());
     return 5;
 }
 
@@ -729,7 +729,7 @@ bool TorvaneXR7114AudioProcessor::readCurrentProgramState (const juce::XmlElemen
     if (xml == nullptr || ! hasTag (*xml, rootTag))
         return false;
 
-    auto& program = programs[(size_t) currentProgram];
+    auto& program = programs[(size_t) currentProgram.load()];
     int c = 0;
     for (auto* properties = xml->getFirstChildElement(); properties != nullptr; properties = properties->getNextElement())
     {
@@ -741,11 +741,11 @@ bool TorvaneXR7114AudioProcessor::readCurrentProgramState (const juce::XmlElemen
              channel = channel->getNextElement(), ++c)
         {
             program.presetPath[c] = attributeAt (*channel, 1);
-            readPresetValuesIntoProgram (channel->getFirstChildElement(), currentProgram, c);
+            readPresetValuesIntoProgram (channel->getFirstChildElement(), currentProgram.load(), c);
         }
     }
 
-    setCurrentProgram (currentProgram);
+    setCurrentProgram (currentProgram.load());
     return true;
 }
 
@@ -757,7 +757,7 @@ void TorvaneXR7114AudioProcessor::getStoredValueForElement (const juce::XmlEleme
         if (info->name != property)
             continue;
 
-        const auto& program = programs[(size_t) currentProgram];
+        const auto& program = programs[(size_t) currentProgram.load()];
         maxValue = info->maxValue;
         value = program.value[safeChannel (program.activeChannel.load())][info->parameterIndex];
         return;
@@ -838,13 +838,13 @@ void TorvaneXR7114AudioProcessor::setCurrentProgramStateInformation (const void*
 
 void TorvaneXR7114AudioProcessor::setCurrentPresetPath (const juce::String& path)
 {
-    auto& program = programs[(size_t) currentProgram];
+    auto& program = programs[(size_t) currentProgram.load()];
     program.presetPath[safeChannel (program.activeChannel.load())] = path;
 }
 
 juce::String TorvaneXR7114AudioProcessor::getCurrentPresetPath() const
 {
-    const auto& program = programs[(size_t) currentProgram];
+    const auto& program = programs[(size_t) currentProgram.load()];
     return program.presetPath[safeChannel (program.activeChannel.load())];
 }
 
@@ -852,7 +852,7 @@ juce::String TorvaneXR7114AudioProcessor::getPresetPath (int channel) const
 {
     if (channel != 0 && channel != 1)
         return {};
-    return programs[(size_t) currentProgram].presetPath[channel];
+    return programs[(size_t) currentProgram.load()].presetPath[channel];
 }
 
 //==============================================================================

@@ -264,7 +264,7 @@ void TorvaneXR7114AudioProcessor::storeParameterChange (int index, float value)
     if (index < 0 || index >= (int) parameterInfos.size())
         return;
 
-    auto& program = programs[(size_t) currentProgram];
+    auto& program = programs[(size_t) currentProgram.load()];
     program.value[program.activeChannel.load() == 1 ? 1 : 0][index] = value;
     parametersChanged = true;
 

@@ -246,7 +246,7 @@ private:
     std::unique_ptr<juce::XmlElement> lastStateXml;
     int blockSize = 512;
     int allocatedBlockSize = 0;
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 }; // written by program changes, read by the listener on any thread
     std::array<ProgramSlot, numPrograms> programs;
     std::vector<std::unique_ptr<ParameterInfo>> parameterInfos;
 
