@@ -214,7 +214,6 @@ public:
     int getOversamplingExponent() const { return oversamplingExponent; }
     int getActiveExponent() const { return activeExponent; }
     bool isOversamplingOn() const { return oversamplingOn; }
-    float getBaseSampleRate() const { return baseSampleRate; }
     float getOversampledRate() const { return oversampledRate; }
     const double* getFilterNumerator() const { return filterNumerator; }
     const double* getFilterDenominator() const { return filterDenominator; }

@@ -28,15 +28,6 @@ public:
         }
     }
 
-    // Any thread. Stops the timer whatever its generation.
-    void stop()
-    {
-        auto s = state.load (std::memory_order_relaxed);
-        while (! state.compare_exchange_weak (s, s & ~1u, std::memory_order_release, std::memory_order_relaxed))
-        {
-        }
-    }
-
     // Inside a tick: stops the timer unless it was restarted since the tick
     // (whose number poll returned) was issued.
     void stopFromTick (uint32_t tick)

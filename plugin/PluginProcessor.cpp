@@ -346,15 +346,14 @@ void TorvaneXR7114AudioProcessor::beginModelSwitch()
         return;
     }
 
-    modelSwitchStarting = true;
+    // The new model starts from rest with the values it has been holding all
+    // along; the running one keeps processing in place until it has faded out.
     requestedModel = chosen;
     switchGain = 1.0f;
-    switchStep = -1.0f * inverseFadeLength;
+    switchStep = -inverseFadeLength;
     models[(size_t) chosen]->restart();
-
     models[(size_t) chosen]->prepareToProcess();
     modelSwitchPending = true;
-    modelSwitchStarting = false;
 }
 
 void TorvaneXR7114AudioProcessor::applyOversamplingChange()
@@ -382,7 +381,7 @@ void TorvaneXR7114AudioProcessor::pushAllParametersToModels()
     bypassFadeStep = 0.0f;
     bypassGain = bypassTarget = on ? 1.0f : 0.0f;
 
-    modelSwitchPending = modelSwitchStarting = false;
+    modelSwitchPending = false;
     switchGain = switchStep = 0.0f;
 
     requestedModel = overdriveTypeParam->getIndex();
@@ -398,7 +397,6 @@ void TorvaneXR7114AudioProcessor::pushAllParametersToModels()
         model->prepareToProcess();
     }
 
-    modelSwitchStarting = false;
     modelsSynced = true;
     lastOversamplingIndex = oversamplingParam->getIndex();
 }

@@ -283,7 +283,6 @@ private:
     std::atomic<int> currentModel { 0 };
     int requestedModel = 0;
     bool modelSwitchPending = false;
-    bool modelSwitchStarting = false;
     float switchGain = 0.0f;
     float switchStep = 0.0f;
     int lastOversamplingIndex = 0;
