@@ -16,7 +16,7 @@ jobs="$(nproc)"
 packages=(
     juce-modules-source cmake ninja-build pkg-config g++
     libgtest-dev libbenchmark-dev libeigen3-dev
-    xvfb liblilv-dev lilv-utils sox util-linux
+    xvfb xauth fonts-dejavu-core liblilv-dev lilv-utils sox util-linux
 )
 
 install_missing() {
@@ -74,7 +74,10 @@ case "${1:-}" in
     test)
         install_missing
         configure_and_build "$build"
-        ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+        # The editor's tests and the Standalone need a display: one virtual
+        # X server serves the whole run.
+        xvfb-run -a -s "-screen 0 1024x768x24" \
+            ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
         sanitizer_tests
         ;;
     *)
