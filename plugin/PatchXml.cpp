@@ -12,6 +12,7 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <limits>
 
@@ -567,7 +568,7 @@ std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::createStateXml (b
         {
             auto* channel = preset->createNewChildElement (channelTag);
             channel->setAttribute ("channel", c);
-            channel->setAttribute ("presetPath", program.presetPath[c]);
+            channel->setAttribute ("presetPath", program.getPresetPath (c));
             writeChannelValues (*channel, p, c);
         }
     }
@@ -591,7 +592,7 @@ std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::createCurrentProg
     {
         auto* channel = properties->createNewChildElement (channelTag);
         channel->setAttribute ("channel", c);
-        channel->setAttribute ("presetPath", program.presetPath[c]);
+        channel->setAttribute ("presetPath", program.getPresetPath (c));
         writeChannelValues (*channel, currentProgram.load(), c);
     }
     return root;
@@ -603,7 +604,8 @@ void TorvaneXR7114AudioProcessor::writeChannelValues (juce::XmlElement& parent, 
         writeParameterValue (parent, program, channel, info->parameterIndex, info->maxValue, info->isChoice);
 }
 
-// Booleans as "true"/"false", choices as the rounded index (maxValue x v in
+// Booleans as "true" from 0.5 up (where the audio path takes the switch as
+// on) and "false" below, choices as the rounded index (maxValue x v in
 // float, ties to even), floats with exactly five decimals.
 void TorvaneXR7114AudioProcessor::writeParameterValue (juce::XmlElement& parent, int program, int channel,
                                                        int parameterIndex, int maxValue, bool isChoice) const
@@ -618,7 +620,7 @@ void TorvaneXR7114AudioProcessor::writeParameterValue (juce::XmlElement& parent,
 
     juce::String text;
     if (maxValue == 0)
-        text = v > 0.0f ? "true" : "false";
+        text = v >= 0.5f ? "true" : "false";
     else if (isChoice)
         text = juce::String (juce::roundToInt ((float) maxValue * v));
     else
@@ -707,7 +709,7 @@ int TorvaneXR7114AudioProcessor::readStateOrPresetXml (const juce::XmlElement* x
             for (auto* channel = preset->getFirstChildElement(); channel != nullptr && j < numChannels;
                  channel = channel->getNextElement(), ++j)
             {
-                program.presetPath[j] = attributeAt (*channel, 1);
+                program.setPresetPath (j, attributeAt (*channel, 1));
                 if (activePreset == i && activeChannel == j)
                 {
                     selectedProgram = i;
@@ -740,7 +742,7 @@ bool TorvaneXR7114AudioProcessor::readCurrentProgramState (const juce::XmlElemen
         for (auto* channel = properties->getFirstChildElement(); channel != nullptr && c < numChannels;
              channel = channel->getNextElement(), ++c)
         {
-            program.presetPath[c] = attributeAt (*channel, 1);
+            program.setPresetPath (c, attributeAt (*channel, 1));
             readPresetValuesIntoProgram (channel->getFirstChildElement(), currentProgram.load(), c);
         }
     }
@@ -796,7 +798,7 @@ bool TorvaneXR7114AudioProcessor::presetDiffersFromCurrent (const juce::XmlEleme
             else
             {
                 inFile = readBoolean (element->getAllSubText()) ? 1.0f : 0.0f;
-                current = stored > 0.0f ? 1.0f : 0.0f;
+                current = stored >= 0.5f ? 1.0f : 0.0f;
             }
 
             if (std::abs (current - inFile) >= 0.00001f)
@@ -839,77 +841,24 @@ void TorvaneXR7114AudioProcessor::setCurrentProgramStateInformation (const void*
 void TorvaneXR7114AudioProcessor::setCurrentPresetPath (const juce::String& path)
 {
     auto& program = programs[(size_t) currentProgram.load()];
-    program.presetPath[safeChannel (program.activeChannel.load())] = path;
+    program.setPresetPath (safeChannel (program.activeChannel.load()), path);
 }
 
 juce::String TorvaneXR7114AudioProcessor::getCurrentPresetPath() const
 {
     const auto& program = programs[(size_t) currentProgram.load()];
-    return program.presetPath[safeChannel (program.activeChannel.load())];
+    return program.getPresetPath (safeChannel (program.activeChannel.load()));
 }
 
 juce::String TorvaneXR7114AudioProcessor::getPresetPath (int channel) const
 {
     if (channel != 0 && channel != 1)
         return {};
-    return programs[(size_t) currentProgram.load()].presetPath[channel];
+    return programs[(size_t) currentProgram.load()].getPresetPath (channel);
 }
 
 //==============================================================================
 // Preset files
-
-juce::File TorvaneXR7114AudioProcessor::getPresetsFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile (torvane::makerFolderName)
-        .getChildFile (torvane::presetsFolderName)
-        .getChildFile (torvane::productFolderName);
-}
-
-// Paths saved on Windows use backslashes; both separators are accepted. The
-// check is on the path's text: a ".." step anywhere, or an absolute path
-// that is not below the folder, gives no file. (A link inside the folder is
-// followed like any other file.)
-juce::File TorvaneXR7114AudioProcessor::resolvePresetPath (const juce::String& presetPath)
-{
-    const auto folder = getPresetsFolder();
-    const auto separator = juce::File::getSeparatorChar();
-    const auto path = presetPath.replaceCharacter ('\\', '/').replaceCharacter ('/', separator);
-
-    // A step made only of dots and spaces other than "." is refused: ".."
-    // leads out, and Windows strips trailing dots and spaces, so ". ." or
-    // "..." may mean ".." there.
-    juce::StringArray steps;
-    steps.addTokens (path, juce::File::getSeparatorString(), {});
-    for (const auto& step : steps)
-        if (step.isNotEmpty() && step != "." && step.trimCharactersAtEnd (". ").isEmpty())
-            return {};
-
-   #if JUCE_WINDOWS
-    const bool absolute = juce::File::isAbsolutePath (path);
-   #else
-    const bool absolute = path.startsWithChar (separator);   // '~' is a plain name character here
-   #endif
-
-    juce::File file;
-    if (absolute)
-    {
-        file = juce::File (path);
-    }
-    else
-    {
-        // Built step by step from the folder's full path, so no step can be
-        // taken as an absolute path of its own (for instance one starting
-        // with '~').
-        auto fullPath = folder.getFullPathName();
-        for (const auto& step : steps)
-            if (step.isNotEmpty() && step != ".")
-                fullPath << separator << step;
-        file = juce::File (fullPath);
-    }
-
-    return file.isAChildOf (folder) ? file : juce::File();
-}
 
 std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::parsePatchText (const void* data, size_t numBytes)
 {
@@ -938,7 +887,8 @@ std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::parsePatchText (c
 std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::readPatchFile (const juce::File& file)
 {
     const auto limit = (juce::int64) maxPatchTextBytes + 3;
-    if (! file.existsAsFile() || file.getSize() > limit)
+    if (! torvane::isInsidePresetsFolder (file) || ! std::filesystem::is_regular_file (file.getFullPathName().toStdString())
+        || file.getSize() > limit)
         return {};
 
     juce::FileInputStream in (file);
@@ -961,7 +911,7 @@ int TorvaneXR7114AudioProcessor::loadPresetFile (const juce::File& file)
 
 bool TorvaneXR7114AudioProcessor::savePresetFile (const juce::File& file) const
 {
-    const auto target = resolvePresetPath (file.getFullPathName());
+    const auto target = torvane::resolvePresetPath (file.getFullPathName());
     if (target == juce::File())
         return false;
 

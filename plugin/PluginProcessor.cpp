@@ -3,6 +3,7 @@
 #include "FadeLength.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -24,18 +25,20 @@ namespace
     }
 }
 
-// Delivers every model's oversampling timer on the message thread.
-class TorvaneXR7114AudioProcessor::ModelTimerPump : private juce::Timer
+juce::String TorvaneXR7114AudioProcessor::ProgramSlot::getPresetPath (int channel) const
 {
-public:
-    explicit ModelTimerPump (TorvaneXR7114AudioProcessor& p) : processor (p) { startTimer (10); }
-    ~ModelTimerPump() override { stopTimer(); }
+    const juce::ScopedLock lock (presetPathLock);
+    return presetPath[channel == 1 ? 1 : 0];
+}
 
-private:
-    void timerCallback() override { processor.pollModelTimers (processor.getTimerClockMs()); }
+void TorvaneXR7114AudioProcessor::ProgramSlot::setPresetPath (int channel, const juce::String& path)
+{
+    if (path.length() > maxPresetPathLength)
+        return;
 
-    TorvaneXR7114AudioProcessor& processor;
-};
+    const juce::ScopedLock lock (presetPathLock);
+    presetPath[channel == 1 ? 1 : 0] = path;
+}
 
 float TorvaneXR7114AudioProcessor::ParameterInfo::plainToNormalised (float plain) const
 {
@@ -95,13 +98,10 @@ TorvaneXR7114AudioProcessor::TorvaneXR7114AudioProcessor()
     addChoice (oversamplingParam, "Txr7_000410", "oversampling", oversamplingChoices);
 
     initialiseProgramSlots();
-
-    timerPump = std::make_unique<ModelTimerPump> (*this);
 }
 
 TorvaneXR7114AudioProcessor::~TorvaneXR7114AudioProcessor()
 {
-    timerPump.reset();
     for (auto* parameter : hostParameters)
         parameter->removeListener (this);
 }
@@ -114,7 +114,7 @@ void TorvaneXR7114AudioProcessor::initialiseProgramSlots()
         program.activeChannel = 0;
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            program.presetPath[channel] = torvane::defaultPresetFileName;
+            program.setPresetPath (channel, torvane::defaultPresetFileName);
             for (size_t i = 0; i < parameterInfos.size(); ++i)
             {
                 const float v = parameterInfos[i]->plainToNormalised (parameterInfos[i]->defaultValue);
@@ -130,13 +130,12 @@ const juce::String TorvaneXR7114AudioProcessor::getName() const { return torvane
 
 bool TorvaneXR7114AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    // Stereo to stereo and mono to mono, as every host format offers them;
-    // and mono into stereo, where the processed channel goes to both sides.
+    // Stereo to stereo and mono to mono only. (Mono into stereo is not
+    // offered: a host's own bypass of that layout would silence the right
+    // channel.)
     const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
-    const auto mono = juce::AudioChannelSet::mono();
-    const auto stereo = juce::AudioChannelSet::stereo();
-    return (in == stereo && out == stereo) || (in == mono && out == mono) || (in == mono && out == stereo);
+    return in == out && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
 }
 
 double TorvaneXR7114AudioProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -164,7 +163,7 @@ void TorvaneXR7114AudioProcessor::setCurrentProgram (int index)
     modelsSynced = false;
 
     auto& program = programs[(size_t) index];
-    const int channel = program.activeChannel;
+    const int channel = program.activeChannel.load() == 1 ? 1 : 0;
     for (size_t i = 0; i < parameterInfos.size(); ++i)
     {
         const float v = program.value[channel][i];
@@ -187,13 +186,8 @@ const juce::String TorvaneXR7114AudioProcessor::getProgramName (int index)
         return {};
 
     const auto& program = programs[(size_t) index];
-    const auto path = program.presetPath[program.activeChannel.load() == 1 ? 1 : 0];
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile (torvane::makerFolderName)
-        .getChildFile (torvane::presetsFolderName)
-        .getChildFile (torvane::productFolderName)
-        .getChildFile (path)
-        .getFileNameWithoutExtension();
+    const auto path = program.getPresetPath (program.activeChannel.load()).replaceCharacter ('\\', '/');
+    return torvane::presetsFolder().getChildFile (path).getFileNameWithoutExtension();
 }
 
 void TorvaneXR7114AudioProcessor::changeProgramName (int, const juce::String&)
@@ -237,17 +231,6 @@ float TorvaneXR7114AudioProcessor::getClipLevel() const
     return index >= 0 && index < numModels ? models[(size_t) index]->getClipLevel() : 0.0f;
 }
 
-void TorvaneXR7114AudioProcessor::pollModelTimers (double nowMs)
-{
-    for (auto* model : models)
-        model->pollTimer (nowMs);
-}
-
-double TorvaneXR7114AudioProcessor::getTimerClockMs() const
-{
-    return isNonRealtime() ? audioClockMs.load (std::memory_order_relaxed) : juce::Time::getMillisecondCounterHiRes();
-}
-
 //==============================================================================
 // Parameter path
 
@@ -265,28 +248,82 @@ void TorvaneXR7114AudioProcessor::storeParameterChange (int index, float value)
         return;
 
     auto& program = programs[(size_t) currentProgram.load()];
-    program.value[program.activeChannel.load() == 1 ? 1 : 0][index] = value;
+    auto& stored = program.value[program.activeChannel.load() == 1 ? 1 : 0][index];
+
+    // A value that is not a number (some hosts pass them on) never reaches the
+    // models or the program: the parameter is put back to the last good
+    // value, silently. Finite values outside the range are limited to it.
+    if (! std::isfinite (value))
+    {
+        hostParameters[(size_t) index]->setValue (stored);
+        return;
+    }
+
+    stored = juce::jlimit (0.0f, 1.0f, value);
     parametersChanged = true;
 
+    lastChangeNumber[(size_t) index].store (parameterChangeCount.fetch_add (1, std::memory_order_relaxed) + 1,
+                                            std::memory_order_relaxed);
     pendingParameterMask.fetch_or (1u << index, std::memory_order_release);
 }
 
+// The parameter's normalised value as the models get it: the parameter's own
+// value, or the program's stored one while a value that is not a number is
+// being put right.
+float TorvaneXR7114AudioProcessor::currentValue (int index) const
+{
+    const float v = hostParameters[(size_t) index]->getValue();
+    if (std::isfinite (v))
+        return juce::jlimit (0.0f, 1.0f, v);
+
+    const auto& program = programs[(size_t) currentProgram.load()];
+    return program.value[program.activeChannel.load() == 1 ? 1 : 0][index];
+}
+
+// The index of a choice parameter, always one of its choices.
+int TorvaneXR7114AudioProcessor::currentChoice (int index) const
+{
+    const int last = parameterInfos[(size_t) index]->maxValue;
+    return juce::jlimit (0, last, juce::roundToInt (currentValue (index) * (float) last));
+}
+
+bool TorvaneXR7114AudioProcessor::isFullyOff() const
+{
+    return ! onState && bypassGain < fadeThreshold;
+}
+
 // Audio thread, block start: hands every parameter changed since the last
-// block to the models and starts what it calls for, in index order.
+// block to the models and starts what it calls for, one change after the
+// other in the order the host made them, exactly as if each had come before
+// a block of its own.
 void TorvaneXR7114AudioProcessor::dispatchPendingParameterChanges()
 {
-    const auto mask = pendingParameterMask.exchange (0, std::memory_order_acquire);
-    if (mask == 0)
-        return;
-
-    for (int index = 0; index < numHostParameters; ++index)
+    if (const auto mask = pendingParameterMask.exchange (0, std::memory_order_acquire))
     {
-        if ((mask & (1u << index)) == 0)
-            continue;
+        std::array<int, numHostParameters> order {};
+        int count = 0;
+        for (int index = 0; index < numHostParameters; ++index)
+            if ((mask & (1u << index)) != 0)
+                order[(size_t) count++] = index;
 
-        handToModels (index);
-        dispatchParameterUpdate (index);
+        std::sort (order.begin(), order.begin() + count, [this] (int a, int b)
+        {
+            // Wrap-around safe: the difference of two change numbers.
+            return (int32_t) (lastChangeNumber[(size_t) a].load (std::memory_order_relaxed)
+                              - lastChangeNumber[(size_t) b].load (std::memory_order_relaxed)) < 0;
+        });
+
+        for (int k = 0; k < count; ++k)
+        {
+            handToModels (order[(size_t) k]);
+            dispatchParameterUpdate (order[(size_t) k]);
+        }
     }
+
+    // A pedal type chosen while a crossfade was running starts from where
+    // that crossfade ended.
+    if (modelsSynced && ! modelSwitchPending && currentChoice (overdriveTypeIndex) != requestedModel)
+        beginModelSwitch();
 }
 
 // Every model holds every value, so a model switched to later starts with
@@ -297,7 +334,7 @@ void TorvaneXR7114AudioProcessor::handToModels (int index)
     if (modelParameter < 0)
         return;
 
-    const float value = hostParameters[(size_t) index]->getValue();
+    const float value = currentValue (index);
     for (auto* model : models)
         model->setParameter (modelParameter, value);
 }
@@ -324,35 +361,47 @@ void TorvaneXR7114AudioProcessor::dispatchParameterUpdate (int index)
     }
 }
 
+// The model starts from rest with the values it has been holding all along,
+// its oversampling factor applied at once.
+void TorvaneXR7114AudioProcessor::startModelAfresh (int index)
+{
+    models[(size_t) index]->restart();
+    models[(size_t) index]->prepareToProcess();
+    freshModels |= 1u << index;
+}
+
 void TorvaneXR7114AudioProcessor::beginModelSwitch()
 {
     if (! prepared)
         return;
 
-    const int chosen = overdriveTypeParam->getIndex();
-    if (chosen == requestedModel || chosen < 0 || chosen >= numModels)
+    const int chosen = currentChoice (overdriveTypeIndex);
+    if (chosen == requestedModel)
         return;
 
-    const int current = currentModel.load (std::memory_order_relaxed);
-    if (modelSwitchPending && chosen == current)
+    if (modelSwitchPending)
     {
         // Back to the model that is still running, half way through a switch:
         // it is not restarted. The crossfade turns round from where it
         // stands; the model that was fading in now fades out.
-        currentModel.store (requestedModel, std::memory_order_relaxed);
-        requestedModel = chosen;
-        switchGain = 1.0f - switchGain;
-        switchStep = -inverseFadeLength;
+        if (chosen == currentModel.load (std::memory_order_relaxed))
+        {
+            currentModel.store (requestedModel, std::memory_order_relaxed);
+            requestedModel = chosen;
+            switchGain = 1.0f - switchGain;
+            switchStep = -inverseFadeLength;
+        }
+
+        // Any other type waits for the running crossfade to end, so no model
+        // ever drops out of the output half faded in.
         return;
     }
 
-    // The new model starts from rest with the values it has been holding all
-    // along; the running one keeps processing in place until it has faded out.
+    // The running model keeps processing in place until it has faded out.
     requestedModel = chosen;
     switchGain = 1.0f;
     switchStep = -inverseFadeLength;
-    models[(size_t) chosen]->restart();
-    models[(size_t) chosen]->prepareToProcess();
+    startModelAfresh (chosen);
     modelSwitchPending = true;
 }
 
@@ -361,13 +410,21 @@ void TorvaneXR7114AudioProcessor::applyOversamplingChange()
     if (! prepared)
         return;
 
-    const int index = oversamplingParam->getIndex();
+    const int index = currentChoice (oversamplingIndex);
     if (index == lastOversamplingIndex)
         return;
 
-    if (requestedModel >= 0 && requestedModel < numModels)
-        models[(size_t) requestedModel]->parameterChanged (6);
     lastOversamplingIndex = index;
+    if (requestedModel < 0 || requestedModel >= numModels)
+        return;
+
+    // A model nobody hears yet (prepared or switched to, but no audio since)
+    // or the pedal fully off: nothing to fade, the factor changes at once.
+    // Otherwise the model fades to silence, changes and fades back in.
+    if (isFullyOff() || (freshModels & (1u << requestedModel)) != 0)
+        startModelAfresh (requestedModel);
+    else
+        models[(size_t) requestedModel]->parameterChanged (6);
 }
 
 void TorvaneXR7114AudioProcessor::pushAllParametersToModels()
@@ -375,7 +432,7 @@ void TorvaneXR7114AudioProcessor::pushAllParametersToModels()
     // Changes queued so far are all covered by this push.
     pendingParameterMask.store (0, std::memory_order_relaxed);
 
-    const bool on = onBypassParam->get();
+    const bool on = currentValue (onBypassIndex) >= 0.5f;
     bypassFadeCounter = fadeLength;
     onState = on;
     bypassFadeStep = 0.0f;
@@ -384,7 +441,7 @@ void TorvaneXR7114AudioProcessor::pushAllParametersToModels()
     modelSwitchPending = false;
     switchGain = switchStep = 0.0f;
 
-    requestedModel = overdriveTypeParam->getIndex();
+    requestedModel = currentChoice (overdriveTypeIndex);
     currentModel.store (requestedModel, std::memory_order_relaxed);
 
     for (auto* model : models)
@@ -393,12 +450,13 @@ void TorvaneXR7114AudioProcessor::pushAllParametersToModels()
         model->setParameter (0, 1.0f);
         for (int index = 1; index < numHostParameters; ++index)
             if (modelParameterFor[index] > 0)
-                model->setParameter (modelParameterFor[index], hostParameters[(size_t) index]->getValue());
+                model->setParameter (modelParameterFor[index], currentValue (index));
         model->prepareToProcess();
     }
+    freshModels = (1u << numModels) - 1;
 
     modelsSynced = true;
-    lastOversamplingIndex = oversamplingParam->getIndex();
+    lastOversamplingIndex = currentChoice (oversamplingIndex);
 }
 
 //==============================================================================
@@ -412,6 +470,13 @@ void TorvaneXR7114AudioProcessor::allocateScratch (int size)
 
 void TorvaneXR7114AudioProcessor::prepareToPlay (double sampleRate, int expectedBlockSize)
 {
+    // A rate that is not a number, zero, negative or far outside audio rates
+    // would give the filters and fade lengths nonsense; such a host gets
+    // silence until it prepares again with a usable rate.
+    unusableSampleRate = ! (sampleRate >= minSampleRate && sampleRate <= maxSampleRate);
+    if (unusableSampleRate)
+        return;
+
     expectedBlockSize = std::max (expectedBlockSize, 1);
     blockSize = expectedBlockSize;
     const bool grew = allocatedBlockSize < expectedBlockSize;
@@ -426,7 +491,6 @@ void TorvaneXR7114AudioProcessor::prepareToPlay (double sampleRate, int expected
             std::fill (buffer->begin(), buffer->end(), 0.0f);
     }
 
-    currentSampleRate = sampleRate;
     fadeLength = fadeLengthForSampleRate (sampleRate);
     bypassFadeCounter = fadeLength;
     inverseFadeLength = 1.0f / (float) fadeLength;
@@ -453,10 +517,10 @@ void TorvaneXR7114AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     for (int channel = ins; channel < outs; ++channel)
         buffer.clear (channel, 0, n);
 
-    if (! prepared)
+    if (! prepared && ! unusableSampleRate)
         return;
 
-    if (isSuspended())
+    if (isSuspended() || unusableSampleRate)
     {
         for (int channel = 0; channel < outs; ++channel)
             buffer.clear (channel, 0, n);
@@ -468,18 +532,13 @@ void TorvaneXR7114AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (n <= 0 || ins < 1 || buffer.getNumChannels() < 1)
         return;
 
-    const bool on = onBypassParam->get();
+    const bool on = currentValue (onBypassIndex) >= 0.5f;
 
     // A block longer than prepared for is processed in pieces of the prepared
     // size: the scratch buffers never grow on the audio thread, and the
     // per-sample fades run on across the pieces exactly as over one block.
     for (int start = 0; start < n; start += blockSize)
         processPiece (buffer, start, std::min (blockSize, n - start), on);
-
-    const double clock = audioClockMs.load (std::memory_order_relaxed) + n * 1000.0 / currentSampleRate;
-    audioClockMs.store (clock, std::memory_order_relaxed);
-    if (isNonRealtime())
-        pollModelTimers (clock);
 }
 
 void TorvaneXR7114AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int start, int n, bool onNow)
@@ -534,6 +593,7 @@ void TorvaneXR7114AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer
             models[(size_t) current]->processStereo (left, right, n);
         else
             models[(size_t) current]->processMono (left, n);
+        freshModels &= ~(1u << current);
     }
 
     if (pending && requested >= 0 && requested < numModels)
@@ -542,6 +602,7 @@ void TorvaneXR7114AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer
             models[(size_t) requested]->processStereo (switchBufferL.data(), switchBufferR.data(), n);
         else
             models[(size_t) requested]->processMono (switchBufferL.data(), n);
+        freshModels &= ~(1u << requested);
 
         for (int k = 0; k < n; ++k)
         {
@@ -590,12 +651,19 @@ void TorvaneXR7114AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer
     if (! stereoIn && stereoOut)
         std::copy (left, left + n, right);
 
-    // Faded out: the model starts from silence when switched on again.
-    if (! onState && bypassGain < fadeThreshold)
+    // Faded out: the model starts from silence when switched on again. A
+    // change of oversampling factor still under way is completed now, since
+    // the model does not run while the pedal is off.
+    if (isFullyOff())
     {
         const int now = currentModel.load (std::memory_order_relaxed);
         if (now >= 0 && now < numModels)
-            models[(size_t) now]->clear();
+        {
+            if (models[(size_t) now]->isOversamplingChangePending())
+                startModelAfresh (now);
+            else
+                models[(size_t) now]->clear();
+        }
     }
 }
 

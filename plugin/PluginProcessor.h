@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Folders.h"
 #include "PluginIdentity.h"
 
 #include "models/BluesBreakerOverdrive2.h"
@@ -85,11 +86,28 @@ public:
         float plainToNormalised (float plain) const;
     };
 
+    // Preset paths longer than this are not stored: no file system opens
+    // them, and the bound keeps the largest state the writer can produce (24
+    // paths whose every character the XML writer spells as a 10-byte
+    // character reference) inside what the state reader accepts.
+    static constexpr int maxPresetPathLength = 1024;
+
     struct ProgramSlot
     {
         std::atomic<int> activeChannel { 0 };   // 0 = A, 1 = B
-        juce::String presetPath[numChannels];   // relative to the presets folder
         SharedFloat value[numChannels][numHostParameters];
+
+        // The preset file of each channel, relative to the presets folder.
+        // Written and read from any thread but the audio thread (state
+        // restores on the host's thread, the editor on the message thread),
+        // so the strings are guarded. A path longer than maxPresetPathLength
+        // leaves the stored one as it is.
+        juce::String getPresetPath (int channel) const;
+        void setPresetPath (int channel, const juce::String& path);
+
+    private:
+        juce::String presetPath[numChannels];
+        juce::CriticalSection presetPathLock;
     };
 
     TorvaneXR7114AudioProcessor();
@@ -164,23 +182,18 @@ public:
     static constexpr size_t maxPatchTextBytes = 256 * 1024;
     static constexpr int maxPatchDepth = 16;
 
-    // Documents / "Vantik" / "Presets" / "TorvaneXR7114".
-    static juce::File getPresetsFolder();
-    // The file a preset path names, relative to the presets folder or as a
-    // full path inside it; an empty File for anything that would lead out
-    // of the folder (a ".." step, another absolute path) or names the folder
-    // itself.
-    static juce::File resolvePresetPath (const juce::String& presetPath);
     // Parses patch text (UTF-8, optionally with a byte order mark, or UTF-16
     // with one) after checking its size, encoding and structure; null when
     // it is refused or does not parse. No entity is ever loaded from a file.
     static std::unique_ptr<juce::XmlElement> parsePatchText (const void* data, size_t numBytes);
-    // Reads and parses a preset file; null when it is missing, too large or
-    // refused.
+    // Reads and parses a preset file: only a regular file inside the presets
+    // folder, within the size bound; null when it is missing, outside,
+    // too large or refused.
     static std::unique_ptr<juce::XmlElement> readPatchFile (const juce::File& file);
     // Loads a preset file into the current program's active channel: the
     // result code of readStateOrPresetXml (0 also for a file that cannot be
-    // read). The preset path and presetChanged are left to the caller.
+    // read or lies outside the presets folder). The preset path and
+    // presetChanged are left to the caller.
     int loadPresetFile (const juce::File& file);
     // Writes the current values as a preset file, creating missing parent
     // folders; false when the file lies outside the presets folder or
@@ -206,17 +219,11 @@ public:
     bool areModelsSynced() const { return modelsSynced.load(); }
     PedalModelBase& getModel (int index) { return *models[(size_t) juce::jlimit (0, numModels - 1, index)]; }
 
-    // Delivers the models' oversampling timers; a message-thread timer calls
-    // it every few milliseconds with the timer clock, tests call it with their
-    // own clock.
-    void pollModelTimers (double nowMs);
-
-    // The clock, in milliseconds, of the models' 100 ms oversampling timers:
-    // the wall clock while the host plays in real time; in an offline render
-    // (isNonRealtime) the time of the audio processed so far, and the audio
-    // thread then delivers the ticks itself after each block, so an offline
-    // bounce faster than real time never waits on the wall clock.
-    double getTimerClockMs() const;
+    // The sample rates the models are built for; prepareToPlay with any
+    // other rate leaves them alone and the processor outputs silence until
+    // it is prepared with a usable one.
+    static constexpr double minSampleRate = 1000.0;
+    static constexpr double maxSampleRate = 1536000.0;
 
     // Change flags for the editor's poll.
     std::atomic<bool> presetChanged { false };
@@ -224,14 +231,16 @@ public:
     std::atomic<bool> channelChanged { false };
 
 private:
-    class ModelTimerPump;
-
     void initialiseProgramSlots();
+    float currentValue (int index) const;
+    int currentChoice (int index) const;
+    bool isFullyOff() const;
     void dispatchPendingParameterChanges();
     void dispatchParameterUpdate (int index);
     void handToModels (int index);
     void beginModelSwitch();
     void applyOversamplingChange();
+    void startModelAfresh (int index);
     void processPiece (juce::AudioBuffer<float>& buffer, int start, int n, bool onNow);
     void allocateScratch (int size);
 
@@ -288,14 +297,21 @@ private:
     int lastOversamplingIndex = 0;
 
     // Host parameters changed since the audio thread last looked, one bit per
-    // index. Set by the listener on any thread, taken by the audio thread at
-    // block start: the models are only ever touched by the audio thread, or
-    // while processing is suspended.
+    // index, and for each index the number of its last change, so the audio
+    // thread can apply them in the order the host made them. Set by the
+    // listener on any thread, taken by the audio thread at block start: the
+    // models are only ever touched by the audio thread, or while processing
+    // is suspended.
     std::atomic<uint32_t> pendingParameterMask { 0 };
+    std::atomic<uint32_t> parameterChangeCount { 0 };
+    std::array<std::atomic<uint32_t>, numHostParameters> lastChangeNumber {};
 
-    std::atomic<double> audioClockMs { 0.0 };
-    double currentSampleRate = 44100.0;
-    std::unique_ptr<ModelTimerPump> timerPump;
+    // Models restarted and prepared that have not processed audio since: a
+    // new oversampling factor is applied to them at once, with no fade.
+    uint32_t freshModels = 0;
+
+    // prepareToPlay was given a rate the models cannot run at.
+    bool unusableSampleRate = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvaneXR7114AudioProcessor)
 };

@@ -2,7 +2,6 @@
 
 #include "DspBase.h"
 #include "Oversampling.h"
-#include "PolledTimer.h"
 #include "SmoothVolumeFx.h"
 
 #include <algorithm>
@@ -28,13 +27,14 @@
 //
 // Threads. Blocks run on the audio thread; the plug-in delivers parameter
 // changes and model preparation on the audio thread too (at block start) or
-// while processing is suspended, so the chain itself needs no locks. Only
-// three things cross threads here, all lock-free: the oversampling timer
-// (started from the audio thread, ticking on the message thread), the
-// hand-over of a pending oversampling change back to the audio thread, and
-// the meter values that the editor reads.
+// while processing is suspended, so the chain needs no locks. The 100 ms
+// timer that applies an oversampling change counts the audio the model
+// processes, so a change completes after the same stretch of audio whether
+// the host plays live or renders offline, faster or slower than real time,
+// and whether or not a message loop runs. Only the meter values that the
+// editor reads cross threads, as relaxed atomics.
 // What the audio processor and the editor need of every model beyond the
-// ModuleModel interface: the meter, the clip light and the timer's ticks.
+// ModuleModel interface: the meter and the clip light.
 class PedalModelBase : public ModuleModel
 {
 public:
@@ -42,10 +42,8 @@ public:
     float getMeterLevel() const { return meterLevel.load (std::memory_order_relaxed); }
     float getClipLevel() const { return clipLevel.load (std::memory_order_relaxed); }
 
-    // Message thread: delivers the oversampling timer's ticks. The plug-in
-    // calls it from one message-thread timer for all models; tests call it
-    // with a clock of their own.
-    virtual void pollTimer (double nowMs) = 0;
+    // An oversampling change has begun and its factor is not applied yet.
+    virtual bool isOversamplingChangePending() const = 0;
 
 protected:
     std::atomic<float> meterLevel { 0.0f };
@@ -114,7 +112,7 @@ public:
 
     void init() override
     {
-        oversamplingHandOver.store (waiting, std::memory_order_release);
+        oversamplingReady = false;
         inputGain.init();
         forEachStage ([] (auto& stage) { stage.init(); });
         dryAlignment.init();
@@ -266,7 +264,8 @@ public:
         setFadeLength ((int) (sampleRate * 0.09f));
 
         currentOn = requestedOn;
-        oversamplingHandOver.store (waiting, std::memory_order_release);
+        oversamplingReady = false;
+        oversamplingTimerRunning = false;
         if (currentOn)
             setFade (active, 1.0f, 0.0f);
         else
@@ -276,28 +275,23 @@ public:
     //==============================================================================
     void processStereo (float* left, float* right, int numSamples) override
     {
-        takePendingOversamplingChange();
         const int piece = (int) dryCopyL.size();
         for (int start = 0; start < numSamples; start += piece)
             processSection<true> (left + start, right + start, std::min (piece, numSamples - start));
+        advanceOversamplingTimer (numSamples);
     }
 
     void processMono (float* samples, int numSamples) override
     {
-        takePendingOversamplingChange();
         const int piece = (int) dryCopyL.size();
         for (int start = 0; start < numSamples; start += piece)
             processSection<false> (samples + start, nullptr, std::min (piece, numSamples - start));
+        advanceOversamplingTimer (numSamples);
     }
 
     //==============================================================================
-    void pollTimer (double nowMs) override
-    {
-        if (const auto tick = oversamplingTimer.poll (nowMs))
-            timerCallback (tick);
-    }
-
-    bool isTimerRunning() const { return oversamplingTimer.isRunning(); }
+    bool isTimerRunning() const { return oversamplingTimerRunning; }
+    bool isOversamplingChangePending() const override { return oversamplingTimerRunning; }
 
     ModelFadeState getFadeState() const { return fadeState; }
     float getWetGain() const { return wetGain; }
@@ -342,8 +336,9 @@ protected:
     // is reached, and the output never jumps back up.
     void oversamplingChanged()
     {
-        oversamplingHandOver.store (waiting, std::memory_order_release);
-        oversamplingTimer.start (oversamplingTimerIntervalMs);
+        oversamplingReady = false;
+        oversamplingTimerRunning = true;
+        oversamplingTimerSamplesLeft = oversamplingTimerPeriod();
 
         if (currentOn)
         {
@@ -354,35 +349,22 @@ protected:
         }
         else
         {
-            oversamplingHandOver.store (ready, std::memory_order_release);
+            oversamplingReady = true;
         }
 
         setFadeLength ((int) ((double) sampleRate * 0.25));
     }
 
-    // A tick of the timer (message thread, or the audio thread in an
-    // offline render). Hands a ready change over to the audio thread, which
-    // applies it at the start of its next block; the timer then stops.
-    void timerCallback (uint32_t tick)
+    // A tick of the timer: once the chain is silent (or the model off), the
+    // clipping stage and the dry aligner switch factor, both restart from
+    // rest, the chain fades back in and the timer stops. Before that the
+    // timer keeps running.
+    void timerCallback()
     {
-        auto expected = ready;
-        if (! oversamplingHandOver.compare_exchange_strong (expected, applyRequested, std::memory_order_acq_rel))
-            return;
-        oversamplingTimer.stopFromTick (tick);
-    }
-
-    // Audio thread, block start: the chain is silent or the model off, so the
-    // clipping stage and the dry aligner can switch factor; both restart from
-    // rest and the chain fades back in.
-    void takePendingOversamplingChange()
-    {
-        if (oversamplingHandOver.load (std::memory_order_acquire) != applyRequested)
+        if (! oversamplingReady)
             return;
 
-        auto expected = applyRequested;
-        if (! oversamplingHandOver.compare_exchange_strong (expected, waiting, std::memory_order_acq_rel))
-            return;
-
+        oversamplingReady = false;
         chain.clippingStage().applyOversamplingFactor();
         dryAlignment.reset();
         dryAlignment.update();
@@ -390,16 +372,10 @@ protected:
             setFade (fadeInFromSilence, 0.0f, 1.0f);
         else
             setFade (bypassed, 0.0f, 1.0f);
+        oversamplingTimerRunning = false;
     }
 
 private:
-    enum HandOver
-    {
-        waiting,        // nothing to apply, or the chain is still fading out
-        ready,          // silent (or off): the timer may request the change
-        applyRequested  // the timer asked the audio thread to apply it
-    };
-
     static constexpr int minimumWorkLength = 64;
 
     template <class Stage>
@@ -412,6 +388,26 @@ private:
     void forEachStage (Function&& f)
     {
         std::apply ([&f] (auto&... stage) { (f (stage), ...); }, chain.stages());
+    }
+
+    int oversamplingTimerPeriod() const
+    {
+        return std::max (1, (int) ((double) sampleRate * oversamplingTimerIntervalMs / 1000.0));
+    }
+
+    // The timer's clock is the audio the model has processed: every full
+    // period ends in a tick.
+    void advanceOversamplingTimer (int numSamples)
+    {
+        if (! oversamplingTimerRunning)
+            return;
+
+        oversamplingTimerSamplesLeft -= numSamples;
+        while (oversamplingTimerRunning && oversamplingTimerSamplesLeft <= 0)
+        {
+            oversamplingTimerSamplesLeft += oversamplingTimerPeriod();
+            timerCallback();
+        }
     }
 
     void setFadeLength (int length)
@@ -432,8 +428,7 @@ private:
     {
         if (fadeState == silent)
         {
-            auto expected = waiting;
-            oversamplingHandOver.compare_exchange_strong (expected, ready, std::memory_order_acq_rel);
+            oversamplingReady = true;
             std::fill (left, left + n, 0.0f);
             if constexpr (stereo)
                 std::fill (right, right + n, 0.0f);
@@ -573,7 +568,7 @@ private:
     }
 
 protected:
-    std::atomic<HandOver> oversamplingHandOver { waiting };
+    bool oversamplingReady = false;
     Chain chain;
     bool requestedOn = true;
     bool currentOn = true;
@@ -592,6 +587,7 @@ protected:
     float modelFadeStep = 1.0f;
     float wetGain = 0.0f;
     float dryGain = 1.0f;
-    PolledTimer oversamplingTimer;
+    bool oversamplingTimerRunning = false;
+    int oversamplingTimerSamplesLeft = 0;
     std::vector<float> parameterStorage;
 };

@@ -249,10 +249,14 @@ TEST (PedalModel, OnOffFadeLengths)
     }
 }
 
+// The oversampling timer counts the audio the model processes: at 44.1 kHz
+// one 100 ms period is 4410 samples, whatever the wall clock does.
+constexpr int timerPeriod44k = 4410;
+
 // The whole sequence of an oversampling change while on: a linear fade to
 // silence over fs / 4 samples, silence until the first timer tick after
-// silence was reached, the new factor applied on the audio thread at the next
-// block (wet and dry paths together), and a fade back in.
+// silence was reached, the new factor applied at that tick (wet and dry paths
+// together), and a fade back in.
 TEST (PedalModel, OversamplingChangeFadesOutAppliesAndFadesIn)
 {
     OCDOverdrive2 model;
@@ -264,30 +268,34 @@ TEST (PedalModel, OversamplingChangeFadesOutAppliesAndFadesIn)
     EXPECT_EQ (model.getFadeState(), OCDOverdrive2::fadeOutToSilence);
     EXPECT_EQ (model.getModelFadeLength(), 11025);
     EXPECT_TRUE (model.isTimerRunning());
-    model.pollTimer (0.0); // the timer's period starts
 
-    // Still the old factor while fading out.
-    EXPECT_EQ (model.getChain().diodeStage.getActiveExponent(), 0);
+    // Still the old factor while fading out; the ticks at 4410 and 8820
+    // samples find the chain still sounding.
     float previousWet = model.getWetGain();
     for (int i = 0; i < 43; ++i)
     {
         block (model, 256);
         EXPECT_LE (model.getWetGain(), previousWet);
         previousWet = model.getWetGain();
-        model.pollTimer (1.0); // too early for a tick
     }
+    EXPECT_EQ (model.getChain().diodeStage.getActiveExponent(), 0);
     EXPECT_EQ (model.getFadeState(), OCDOverdrive2::fadeOutToSilence) << "11008 of 11025 samples";
     block (model, 64);
     EXPECT_EQ (model.getFadeState(), OCDOverdrive2::silent);
 
-    for (float v : block (model, 256))
-        EXPECT_EQ (v, 0.0f);
-
-    // The tick asks for the change; the next block applies it.
-    model.pollTimer (100.0);
-    EXPECT_FALSE (model.isTimerRunning());
+    // Silent up to the third tick, at 13230 samples.
+    int processed = 11072;
+    while (processed + 256 < 3 * timerPeriod44k)
+    {
+        for (float v : block (model, 256))
+            EXPECT_EQ (v, 0.0f);
+        processed += 256;
+    }
+    EXPECT_TRUE (model.isTimerRunning());
     EXPECT_EQ (model.getChain().diodeStage.getActiveExponent(), 0);
+
     block (model, 256);
+    EXPECT_FALSE (model.isTimerRunning());
     EXPECT_EQ (model.getChain().diodeStage.getActiveExponent(), 3);
     EXPECT_EQ (model.getDryAlignment().getEffectiveExponent(), 3);
     EXPECT_EQ (model.getFadeState(), OCDOverdrive2::fadeInFromSilence);
@@ -306,7 +314,6 @@ TEST (PedalModel, SecondOversamplingChangeNeverJumpsBackUp)
     prepare (model, ocdDefaults());
     model.setParameter (6, 1.0f / 3.0f);
     model.parameterChanged (6);
-    model.pollTimer (0.0);
     for (int i = 0; i < 20; ++i)
         block (model, 256);
     const float wetHalfWay = model.getWetGain();
@@ -317,22 +324,19 @@ TEST (PedalModel, SecondOversamplingChangeNeverJumpsBackUp)
     model.parameterChanged (6);
     EXPECT_EQ (model.getWetGain(), wetHalfWay);
     EXPECT_EQ (model.getFadeState(), OCDOverdrive2::fadeOutToSilence);
-    model.pollTimer (50.0); // the restart begins a new period
 
     for (int i = 0; i < 30; ++i)
         block (model, 256);
     EXPECT_EQ (model.getFadeState(), OCDOverdrive2::silent);
 
-    // A third change while silent: stays silent, timer restarted.
+    // A third change while silent: stays silent, and the timer's period
+    // starts again from this change.
     model.setParameter (6, 1.0f);
     model.parameterChanged (6);
     EXPECT_EQ (model.getFadeState(), OCDOverdrive2::silent);
-    model.pollTimer (120.0);
-    block (model, 256);
-    model.pollTimer (200.0); // 80 ms after the restart: no tick yet
-    block (model, 256);
+    for (int processed = 0; processed + 256 < timerPeriod44k; processed += 256)
+        block (model, 256);
     EXPECT_EQ (model.getFadeState(), OCDOverdrive2::silent);
-    model.pollTimer (220.0);
     block (model, 256);
     EXPECT_EQ (model.getFadeState(), OCDOverdrive2::fadeInFromSilence);
     EXPECT_EQ (model.getChain().diodeStage.getActiveExponent(), 3);
@@ -359,15 +363,14 @@ TEST (PedalModel, OversamplingChangeWhileOffAppliesAtTheFirstTickWithoutFade)
     model.setParameter (6, 2.0f / 3.0f);
     model.parameterChanged (6);
     EXPECT_EQ (model.getFadeState(), OCDOverdrive2::bypassed);
-    model.pollTimer (0.0);
-    for (float v : block (model, 128, 0.5f))
+    for (float v : block (model, timerPeriod44k - 1, 0.5f))
         EXPECT_EQ (v, 0.5f);
     EXPECT_EQ (model.getChain().diodeStage.getActiveExponent(), 0);
 
-    model.pollTimer (100.0);
-    block (model, 128);
+    block (model, 1);
     EXPECT_EQ (model.getChain().diodeStage.getActiveExponent(), 2);
     EXPECT_EQ (model.getFadeState(), OCDOverdrive2::bypassed);
+    EXPECT_FALSE (model.isTimerRunning());
 }
 
 TEST (PedalModel, PrepareDuringAFadeSettlesAtOnce)
@@ -376,7 +379,6 @@ TEST (PedalModel, PrepareDuringAFadeSettlesAtOnce)
     prepare (model, ocdDefaults());
     model.setParameter (6, 1.0f);
     model.parameterChanged (6);
-    model.pollTimer (0.0);
     block (model, 2048);
     ASSERT_EQ (model.getFadeState(), OCDOverdrive2::fadeOutToSilence);
 
@@ -385,11 +387,10 @@ TEST (PedalModel, PrepareDuringAFadeSettlesAtOnce)
     EXPECT_EQ (model.getWetGain(), 1.0f);
     EXPECT_EQ (model.getChain().diodeStage.getActiveExponent(), 3);
     EXPECT_EQ (model.getModelFadeLength(), 3969);
+    EXPECT_FALSE (model.isTimerRunning());
 
-    // The timer ticks on without effect.
-    block (model, 256);
-    model.pollTimer (100.0);
-    block (model, 256);
+    for (int i = 0; i < 8; ++i)
+        block (model, 2048);
     EXPECT_EQ (model.getFadeState(), OCDOverdrive2::active);
 }
 

@@ -98,13 +98,11 @@ TEST (NoAllocation, ProcessBlockNeverAllocatesAfterPrepare)
         std::uniform_real_distribution<float> unit (0.0f, 1.0f);
         juce::AudioBuffer<float> buffer (layout, 1024);
         juce::MidiBuffer midi;
-        double clockMs = 0.0;
 
         const long before = allocations.load();
         for (int block = 0; block < 3000; ++block)
         {
-            // Outside the audio thread's share: the host moves parameters and
-            // the message thread delivers timer ticks.
+            // Outside the audio thread's share: the host moves parameters.
             if (block % 3 == 0)
             {
                 const int index = (int) (random() % 8);
@@ -113,8 +111,6 @@ TEST (NoAllocation, ProcessBlockNeverAllocatesAfterPrepare)
                     v = block % 60 < 50 ? 1.0f : 0.0f;
                 rig.set (index, v);
             }
-            clockMs += 10.0;
-            rig->pollModelTimers (clockMs);
 
             // Every fifth block is larger than prepared.
             const int n = block % 5 == 0 ? 1024 : 1 + (int) (random() % 256);

@@ -199,7 +199,7 @@ namespace
             slot.activeChannel = i % 2;
             for (int c = 0; c < Processor::numChannels; ++c)
             {
-                slot.presetPath[c] = "Sub\\P" + juce::String (i) + (c == 0 ? "A" : "B") + " & <x>.txrp";
+                slot.setPresetPath (c, "Sub\\P" + juce::String (i) + (c == 0 ? "A" : "B") + " & <x>.txrp");
                 for (int k = 0; k < Processor::numHostParameters; ++k)
                     slot.value[c][k] = (float) ((i * 17 + c * 5 + k * 3) % 11) / 10.0f;
             }
@@ -335,7 +335,7 @@ TEST (PatchFuzz, PresetTexts)
     p.setRateAndBufferSizeDetails (44100.0, 128);
     p.prepareToPlay (44100.0, 128);
 
-    const auto file = Processor::getPresetsFolder().getChildFile ("Fuzz.txrp");
+    const auto file = torvane::presetsFolder().getChildFile ("Fuzz.txrp");
     file.create();
 
     constexpr int cases = 3000;

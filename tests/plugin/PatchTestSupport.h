@@ -77,7 +77,7 @@ namespace patchtest
                 activeChannel[i] = slot.activeChannel.load();
                 for (int c = 0; c < Processor::numChannels; ++c)
                 {
-                    presetPath[i][c] = slot.presetPath[c];
+                    presetPath[i][c] = slot.getPresetPath (c);
                     for (int k = 0; k < Processor::numHostParameters; ++k)
                         value[i][c][k] = slot.value[c][k];
                 }

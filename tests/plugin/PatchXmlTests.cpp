@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 
@@ -33,8 +35,8 @@ namespace
             slot.activeChannel = i % 2;
             for (int c = 0; c < Processor::numChannels; ++c)
             {
-                slot.presetPath[c] = juce::String (juce::CharPointer_UTF8 ("B\xc3\xa4nk\\"))
-                                     + "Lead & \"<" + juce::String (i) + ">\"\t'" + juce::String (c) + "'.txrp";
+                slot.setPresetPath (c, juce::String (juce::CharPointer_UTF8 ("B\xc3\xa4nk\\"))
+                                     + "Lead & \"<" + juce::String (i) + ">\"\t'" + juce::String (c) + "'.txrp");
                 const int k = 12 * c + i;
                 slot.value[c][Processor::onBypassIndex] = (i + c) % 2 == 0 ? 1.0f : 0.0f;
                 slot.value[c][Processor::inputVolIndex] = knob (10 + 37 * k);
@@ -152,7 +154,7 @@ TEST (PatchXml, PresetFileRoundTripThroughThePresetsFolder)
     fillPrograms (source);
     source.setCurrentProgram (5);   // channel B active
 
-    const auto file = Processor::getPresetsFolder().getChildFile ("Sub").getChildFile ("Lead.txrp");
+    const auto file = torvane::presetsFolder().getChildFile ("Sub").getChildFile ("Lead.txrp");
     file.getParentDirectory().deleteRecursively();
     ASSERT_TRUE (source.savePresetFile (file));
     ASSERT_TRUE (file.existsAsFile());
@@ -210,7 +212,7 @@ TEST (PatchXml, DefaultPresetTextIsExact)
 
     // On disk: the default text format, CR LF line ends, attributes wrapped
     // after 60 characters.
-    const auto file = Processor::getPresetsFolder().getChildFile ("Init.txrp");
+    const auto file = torvane::presetsFolder().getChildFile ("Init.txrp");
     ASSERT_TRUE (p.savePresetFile (file));
     std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<vantikPatch version=\"1.0\">\r\n"
                            "  <DeviceName>Torvane XR7114</DeviceName>\r\n"
@@ -225,7 +227,7 @@ TEST (PatchXml, DefaultPresetTextIsExact)
 TEST (PatchXml, ChunkLayoutIsMagicLengthOneLineTextAndZero)
 {
     Processor p;
-    p.getProgramSlot (0).presetPath[1] = juce::String (juce::CharPointer_UTF8 ("\xc3\x9c" "ber.txrp"));
+    p.getProgramSlot (0).setPresetPath (1, juce::String (juce::CharPointer_UTF8 ("\xc3\x9c" "ber.txrp")));
     p.setCurrentProgram (0);
 
     for (bool full : { true, false })
@@ -527,7 +529,53 @@ TEST (PatchXml, PresetPathAccessors)
     EXPECT_EQ (p.getPresetPath (1), "Sub\\B.txrp");
     EXPECT_EQ (p.getPresetPath (0), "Init.txrp");
     EXPECT_EQ (p.getPresetPath (2), "");
-    EXPECT_EQ (p.getProgramSlot (0).presetPath[1], "Init.txrp");
+    EXPECT_EQ (p.getProgramSlot (0).getPresetPath (1), "Init.txrp");
+}
+
+// Every state the writer can produce is read back: the longest preset paths
+// that are stored, made of the characters the writer spells longest, still
+// give a state within the reader's bound; a longer path is not stored.
+TEST (PatchXml, TheLargestStateIsReadBack)
+{
+    for (juce::juce_wchar c : { (juce::juce_wchar) 0x10ffff, (juce::juce_wchar) '"', (juce::juce_wchar) 1 })
+    {
+        Processor p;
+        const auto longest = juce::String::repeatedString (juce::String::charToString (c), Processor::maxPresetPathLength);
+        for (int i = 0; i < Processor::numPrograms; ++i)
+            for (int ch = 0; ch < Processor::numChannels; ++ch)
+                p.getProgramSlot (i).setPresetPath (ch, longest);
+
+        p.getProgramSlot (5).setPresetPath (0, longest + "x");
+        EXPECT_EQ (p.getProgramSlot (5).getPresetPath (0), longest) << "a longer path is not stored";
+
+        const auto text = fullStateText (p);
+        EXPECT_LE (text.size(), Processor::maxPatchTextBytes) << (int) c;
+
+        juce::MemoryBlock chunk;
+        p.getStateInformation (chunk);
+        Processor q;
+        q.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_TRUE (Snapshot (q) == Snapshot (p)) << (int) c;
+    }
+}
+
+// The switch is on from 0.5 up wherever it is read: the audio path, the
+// stored text, and the comparison with a preset file.
+TEST (PatchXml, SwitchTextFollowsTheAudioPath)
+{
+    struct Case { float value; const char* text; };
+    for (const auto& c : { Case { 0.3f, "false" }, Case { 0.0f, "false" }, Case { 0.5f, "true" }, Case { 0.9f, "true" } })
+    {
+        Processor p;
+        p.getHostParameter (Processor::onBypassIndex)->setValueNotifyingHost (c.value);
+        const auto xml = p.createStateXml (true);
+        EXPECT_EQ (xml->getChildByName ("Properties")->getFirstChildElement()->getAllSubText(), c.text) << c.value;
+
+        Processor q;
+        EXPECT_EQ (q.readStateOrPresetXml (xml.get(), true), 1);
+        EXPECT_EQ (q.getHostParameter (Processor::onBypassIndex)->getValue() >= 0.5f, c.value >= 0.5f);
+        EXPECT_FALSE (p.presetDiffersFromCurrent (xml.get())) << c.value;
+    }
 }
 
 //==============================================================================
@@ -688,7 +736,7 @@ TEST (PatchXml, AcceptedTextForms)
 
 TEST (PatchXml, PresetFilesOnDisk)
 {
-    const auto folder = Processor::getPresetsFolder();
+    const auto folder = torvane::presetsFolder();
     EXPECT_TRUE (folder.getFullPathName().endsWith ("Vantik" + juce::File::getSeparatorString() + "Presets"
                                                     + juce::File::getSeparatorString() + "TorvaneXR7114"));
     EXPECT_TRUE (folder.isAChildOf (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)));
@@ -710,6 +758,40 @@ TEST (PatchXml, PresetFilesOnDisk)
     EXPECT_FALSE (p.savePresetFile (juce::File (folder.getFullPathName() + "/Sub/../../Escape.txrp")));
     EXPECT_FALSE (p.savePresetFile (folder));
 
+    // Preset files are read only from inside the folder: not from a sibling
+    // folder whose name starts like it, not through a link that leads out,
+    // not from anything but a regular file.
+    const auto sibling = folder.getSiblingFile (folder.getFileName() + " Old");
+    ASSERT_TRUE (sibling.createDirectory());
+    const auto outsidePreset = sibling.getChildFile ("Lead.txrp");
+    ASSERT_TRUE (outsidePreset.replaceWithText (presetText (p)));
+    EXPECT_EQ (p.loadPresetFile (outsidePreset), 0);
+    EXPECT_FALSE (p.savePresetFile (sibling.getChildFile ("New.txrp")));
+    EXPECT_FALSE (sibling.getChildFile ("New.txrp").exists());
+
+    const auto link = folder.getChildFile ("Link.txrp");
+    ASSERT_TRUE (outsidePreset.createSymbolicLink (link, true));
+    EXPECT_EQ (p.loadPresetFile (link), 0);
+    EXPECT_FALSE (p.savePresetFile (link));
+    const auto dangling = folder.getChildFile ("Dangling.txrp");
+    ASSERT_TRUE (sibling.getChildFile ("Nowhere.txrp").createSymbolicLink (dangling, true));
+    EXPECT_FALSE (p.savePresetFile (dangling));
+    EXPECT_FALSE (sibling.getChildFile ("Nowhere.txrp").exists());
+
+    const auto fifo = folder.getChildFile ("Pipe.txrp");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (p.loadPresetFile (fifo), 0) << "returns at once instead of waiting for a writer";
+    const auto device = folder.getChildFile ("Zero.txrp");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
+    EXPECT_EQ (p.loadPresetFile (device), 0);
+
+    // A link to a preset elsewhere inside the folder is fine.
+    const auto inside = folder.getChildFile ("Sub").getChildFile ("Real.txrp");
+    ASSERT_TRUE (p.savePresetFile (inside));
+    ASSERT_TRUE (inside.createSymbolicLink (folder.getChildFile ("Alias.txrp"), true));
+    EXPECT_EQ (p.loadPresetFile (folder.getChildFile ("Alias.txrp")), 1);
+    sibling.deleteRecursively();
+
     // Another product's preset loads nothing.
     const auto other = folder.getChildFile ("Other.txrp");
     other.replaceWithText (presetDocument ("<Properties deviceProductID=\"com.other\">", value ("tone", "0.1")));
@@ -720,7 +802,7 @@ TEST (PatchXml, PresetFilesOnDisk)
 
 TEST (PatchXml, PresetPathsResolveOnlyInsideThePresetsFolder)
 {
-    const auto folder = Processor::getPresetsFolder();
+    const auto folder = torvane::presetsFolder();
     const auto full = [&] (const char* relative) { return folder.getFullPathName() + juce::File::getSeparatorString() + relative; };
     const auto sep = juce::File::getSeparatorString();
 
@@ -743,10 +825,11 @@ TEST (PatchXml, PresetPathsResolveOnlyInsideThePresetsFolder)
         { full ("Sub") + sep + ".." + sep + ".." + sep + "x.txrp", "" },
         { folder.getFullPathName(), "" },
         { folder.getFullPathName() + "Other" + sep + "x.txrp", "" },
+        { folder.getFullPathName() + " Old" + sep + "x.txrp", "" },
         { folder.getParentDirectory().getChildFile ("x.txrp").getFullPathName(), "" },
         { "/etc/passwd", "" },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (Processor::resolvePresetPath (c.path).getFullPathName(), c.expected) << c.path;
+        EXPECT_EQ (torvane::resolvePresetPath (c.path).getFullPathName(), c.expected) << c.path;
 }

@@ -76,7 +76,7 @@ TEST (Processor, IdentityParametersAndFreshPrograms)
         EXPECT_EQ (rig->getProgramName (p), "Init");
         for (int c = 0; c < 2; ++c)
         {
-            EXPECT_EQ (slot.presetPath[c], "Init.txrp");
+            EXPECT_EQ (slot.getPresetPath (c), "Init.txrp");
             for (int i = 0; i < 8; ++i)
                 EXPECT_EQ ((float) slot.value[c][i], defaults[i]);
         }
@@ -133,6 +133,44 @@ TEST (Processor, SetCurrentProgramAppliesTheStoredChannelAndIgnoresBadIndices)
     EXPECT_FALSE (rig->hasPendingParameterChanges());
     for (int m = 0; m < 5; ++m)
         EXPECT_FLOAT_EQ (rig->getModel (m).getParameter (3), 0.25f);
+
+    // A channel number other than 0 or 1, written into the slot directly,
+    // reads as channel A.
+    slot.activeChannel = 7;
+    slot.value[0][Processor::toneIndex] = 0.625f;
+    rig->setCurrentProgram (3);
+    EXPECT_FLOAT_EQ (rig->getHostParameter (Processor::toneIndex)->getValue(), 0.625f);
+}
+
+// A rate that is not a usable audio rate (not a number, zero, negative, or so
+// far out that the filters or fade lengths break down) leaves the models
+// alone and the output silent, for every pedal, until a usable prepare.
+TEST (Processor, UnusableSampleRatesGiveSilenceUntilAUsablePrepare)
+{
+    const double rates[] = { 0.0, -48000.0, std::nan (""), HUGE_VAL, 10.0, 1.0e12 };
+    for (int type = 0; type < Processor::numModels; ++type)
+        for (double rate : rates)
+        {
+            SCOPED_TRACE (juce::String (type) + " at " + juce::String (rate));
+            ProcessorRig rig;
+            rig.setChoice (Processor::overdriveTypeIndex, type);
+            rig.setChoice (Processor::oversamplingIndex, 3);
+            rig.prepare (rate, 256);
+            for (int block = 0; block < 8; ++block)
+            {
+                auto buffer = sineBuffer (2, 256, 48000.0);
+                rig.run (buffer);
+                ASSERT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+            }
+
+            rig.prepare (48000.0, 256);
+            auto buffer = sineBuffer (2, 256, 48000.0);
+            rig.run (buffer);
+            EXPECT_GT (buffer.getMagnitude (0, 256), 0.0f);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+        }
 }
 
 TEST (Processor, ParameterChangesReachEveryModelAndOnlyTheRequestedOneRecomputes)
@@ -377,25 +415,32 @@ TEST (Processor, ChoosingTheCurrentModelDuringASwitchReversesIt)
     }
 }
 
-TEST (Processor, MonoInputToStereoOutputCopiesTheProcessedChannel)
+// Stereo to stereo and mono to mono only: mono into stereo is refused, since a
+// host's own bypass of that layout would leave the right channel silent.
+TEST (Processor, OffersStereoAndMonoLayoutsOnly)
 {
     ProcessorRig rig;
-    rig.prepare (44100.0, 256, 1, 2);
-    juce::AudioBuffer<float> buffer (2, 256);
-    buffer.clear();
-    for (int i = 0; i < 256; ++i)
-        buffer.setSample (0, i, 0.5f * (float) std::sin (0.05 * i));
-    buffer.setSample (1, 7, 99.0f); // whatever the host left in the output
-    rig.run (buffer);
-    for (int i = 0; i < 256; ++i)
-        ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i));
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const auto layout = [] (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+    EXPECT_TRUE (rig->checkBusesLayoutSupported (layout (stereo, stereo)));
+    EXPECT_TRUE (rig->checkBusesLayoutSupported (layout (mono, mono)));
+    EXPECT_FALSE (rig->checkBusesLayoutSupported (layout (mono, stereo)));
+    EXPECT_FALSE (rig->checkBusesLayoutSupported (layout (stereo, mono)));
 
     ProcessorRig monoRig;
     monoRig.prepare (44100.0, 256, 1, 1);
-    juce::AudioBuffer<float> mono (1, 256);
-    mono.copyFrom (0, 0, buffer, 0, 0, 256);
-    monoRig.run (mono); // runs fine on channel 0 alone
-    EXPECT_GT (mono.getMagnitude (0, 0, 256), 0.0f);
+    juce::AudioBuffer<float> samples (1, 256);
+    for (int i = 0; i < 256; ++i)
+        samples.setSample (0, i, 0.5f * (float) std::sin (0.05 * i));
+    monoRig.run (samples); // runs fine on channel 0 alone
+    EXPECT_GT (samples.getMagnitude (0, 0, 256), 0.0f);
 }
 
 // A block longer than prepared is processed in pieces of the prepared size,
@@ -423,6 +468,8 @@ TEST (Processor, OfflineRenderAppliesOversamplingChangesOnTheAudioClock)
     rig.prepare (48000.0, 480); // 10 ms blocks
     auto& blues = dynamic_cast<BluesBreakerOverdrive2&> (rig->getModel (Processor::bluesBreakerIndex));
     auto input = sineBuffer (2, 480, 48000.0);
+    auto heard = input;
+    rig.run (heard);
 
     rig.setChoice (Processor::oversamplingIndex, 2);
     int silentBlocks = 0, blocks = 0;

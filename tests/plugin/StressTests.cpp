@@ -1,9 +1,10 @@
-// Three threads at once, as in a host: one automates all eight parameters at
-// random (model switches and oversampling changes included), one runs
-// processBlock for thousands of blocks, and the message thread runs the
-// timers. Built with ThreadSanitizer in CI, this shows the hand-over between
-// them is race-free; in every build it shows the output stays finite and
-// bounded throughout.
+// Several threads at once, as in a host: one automates all eight parameters
+// at random (model switches and oversampling changes included), one runs
+// processBlock for thousands of blocks, one saves and restores the state and
+// changes programs, and the message thread reads program names and preset
+// paths as an editor and a host's program list do. Built with
+// ThreadSanitizer in CI, this shows the hand-over between them is race-free;
+// in every build it shows the output stays finite and bounded throughout.
 
 #include "ProcessorRig.h"
 
@@ -13,13 +14,12 @@
 #include <random>
 #include <thread>
 
-// In real time the message thread delivers the models' timer ticks; in an
-// offline render the audio thread does too, on the audio clock.
+// Live and offline (the oversampling timers count audio in both).
 class Stress : public ::testing::TestWithParam<bool>
 {
 };
 
-TEST_P (Stress, AutomationAudioAndTimersAtOnce)
+TEST_P (Stress, AutomationAudioStateAndProgramNamesAtOnce)
 {
     ProcessorRig rig;
     rig->setNonRealtime (GetParam());
@@ -66,11 +66,36 @@ TEST_P (Stress, AutomationAudioAndTimersAtOnce)
         }
     });
 
+    std::thread state ([&]
+    {
+        std::mt19937 random (7);
+        juce::MemoryBlock chunk;
+        while (! done)
+        {
+            switch (random() % 4)
+            {
+                case 0: rig->getStateInformation (chunk); break;
+                case 1: if (chunk.getSize() > 0) rig->setStateInformation (chunk.getData(), (int) chunk.getSize()); break;
+                case 2: rig->setCurrentProgram ((int) (random() % 12)); break;
+                default: rig->setCurrentPresetPath ("Stress " + juce::String ((int) (random() % 100)) + ".txrp"); break;
+            }
+            std::this_thread::sleep_for (std::chrono::microseconds (700));
+        }
+    });
+
+    int namesRead = 0;
     while (! done)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    {
+        for (int i = 0; i < 12; ++i)
+            namesRead += rig->getProgramName (i).isNotEmpty() ? 1 : 0;
+        namesRead += rig->getCurrentPresetPath().isNotEmpty() ? 1 : 0;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
 
     audio.join();
     automation.join();
+    state.join();
+    EXPECT_GT (namesRead, 0);
     EXPECT_EQ (blocksRun.load(), 4000);
     EXPECT_EQ (badBlocks.load(), 0);
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Where the plug-in keeps its files, and the one rule for what lies inside the
+// user's presets folder. Every read and write of a preset file (processor,
+// preset menu, save browser, option menu) goes through this rule.
+namespace torvane
+{
+    // The user's Documents folder and the common application-data folder, as
+    // the system gives them, unless redirected.
+    juce::File userDocumentsFolder();
+    juce::File commonApplicationDataFolder();
+
+    // Points both special folders elsewhere (tests use temporary folders);
+    // an empty File gives the system's folder back.
+    void redirectSpecialFolders (const juce::File& documents, const juce::File& commonApplicationData);
+
+    // Documents / "Vantik" / "Presets" / "TorvaneXR7114".
+    juce::File presetsFolder();
+
+    // True when the file is the presets folder itself or lies below it, judged
+    // on the resolved path: ".." steps removed and symbolic links followed, so
+    // a sibling folder whose name merely starts like the presets folder's is
+    // outside, and so is a link inside the folder that points out of it. A
+    // link that points nowhere counts as outside, because writing through it
+    // would create its target wherever that is.
+    bool isInsidePresetsFolder (const juce::File& file);
+
+    // The file a stored preset path names: relative to the presets folder
+    // (either separator, as Windows and other systems write them) or a full
+    // path. An empty File for anything that is not a file path inside the
+    // folder: the folder itself, a ".." step, or a path that resolves outside.
+    juce::File resolvePresetPath (const juce::String& presetPath);
+}
