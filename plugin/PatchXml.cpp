@@ -12,8 +12,8 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace
@@ -34,53 +34,6 @@ namespace
 
     //==========================================================================
     // Text checks made before parsing.
-
-    // Well-formed UTF-8 (no overlong forms, no surrogates, nothing above
-    // U+10FFFF), with every sequence complete inside the given bytes. The
-    // writers only ever produce ASCII (the framework writes other characters
-    // as references), so anything else is a damaged or foreign text.
-    bool isValidUtf8 (const uint8_t* s, size_t n)
-    {
-        size_t i = 0;
-        while (i < n)
-        {
-            const uint8_t c = s[i];
-            if (c < 0x80)
-            {
-                ++i;
-                continue;
-            }
-
-            int extra = 0;
-            uint8_t low = 0x80, high = 0xbf;   // allowed range of the second byte
-            if (c >= 0xc2 && c <= 0xdf)
-                extra = 1;
-            else if (c >= 0xe0 && c <= 0xef)
-            {
-                extra = 2;
-                if (c == 0xe0) low = 0xa0;
-                if (c == 0xed) high = 0x9f;
-            }
-            else if (c >= 0xf0 && c <= 0xf4)
-            {
-                extra = 3;
-                if (c == 0xf0) low = 0x90;
-                if (c == 0xf4) high = 0x8f;
-            }
-            else
-                return false;
-
-            if (n - i <= (size_t) extra)
-                return false;
-            if (s[i + 1] < low || s[i + 1] > high)
-                return false;
-            for (int k = 2; k <= extra; ++k)
-                if ((s[i + (size_t) k] & 0xc0) != 0x80)
-                    return false;
-            i += (size_t) extra + 1;
-        }
-        return true;
-    }
 
     // Accepts the plain XML that the patch writers and the framework produce
     // (declaration and other processing instructions before the root,
@@ -106,7 +59,7 @@ namespace
             if (const void* nul = std::memchr (text, 0, numBytes))
                 numBytes = (size_t) (static_cast<const uint8_t*> (nul) - text);
 
-            return isValidUtf8 (text, numBytes) && PatchTextGate (text, numBytes).scanDocument();
+            return PatchTextGate (text, numBytes).scanDocument();
         }
 
     private:
@@ -351,6 +304,9 @@ namespace
         int attributes = 0;
     };
 
+    // The gate looks at the very text the parser will read: the string's own
+    // UTF-8, in which anything a damaged or hostile encoding spelled
+    // unusually (an overlong '<', say) is spelled plainly.
     std::unique_ptr<juce::XmlElement> parseCheckedText (const juce::String& text)
     {
         if (! PatchTextGate::accepts (reinterpret_cast<const uint8_t*> (text.toRawUTF8()), text.getNumBytesAsUTF8()))
@@ -361,9 +317,19 @@ namespace
         return document.getDocumentElement();
     }
 
+    // UTF-8 bytes, refused unless the framework finds them well-formed.
+    std::unique_ptr<juce::XmlElement> parseUtf8 (const uint8_t* bytes, size_t numBytes)
+    {
+        const auto* text = reinterpret_cast<const char*> (bytes);
+        if (numBytes > TorvaneXR7114AudioProcessor::maxPatchTextBytes
+            || ! juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
+            return {};
+        return parseCheckedText (juce::String::fromUTF8 (text, (int) numBytes));
+    }
+
     // The state chunk of copyXmlToBinary: "VC2!", a 32-bit little-endian
-    // byte count, the UTF-8 text. The text range that getXmlFromBinary will
-    // read is checked first (it is never longer than the data given).
+    // byte count, the UTF-8 text (read, as getXmlFromBinary reads it, never
+    // beyond the data given).
     std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes)
     {
         if (data == nullptr || sizeInBytes <= 8)
@@ -377,11 +343,7 @@ namespace
         if (length <= 0)
             return {};
 
-        const auto textBytes = (size_t) std::min (sizeInBytes - 8, length);
-        if (! PatchTextGate::accepts (bytes + 8, textBytes))
-            return {};
-
-        return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+        return parseUtf8 (bytes + 8, (size_t) std::min (sizeInBytes - 8, length));
     }
 
     //==========================================================================
@@ -876,12 +838,7 @@ std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::parsePatchText (c
         numBytes -= 3;
     }
 
-    if (! PatchTextGate::accepts (bytes, numBytes))
-        return {};
-
-    const auto* text = reinterpret_cast<const char*> (bytes);
-    juce::XmlDocument document (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + numBytes)));
-    return document.getDocumentElement();
+    return parseUtf8 (bytes, numBytes);
 }
 
 std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::readPatchFile (const juce::File& file)

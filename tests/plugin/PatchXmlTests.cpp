@@ -627,6 +627,8 @@ TEST (PatchXml, BadChunksChangeNothing)
         { "external entity", chunkAround (external) },
         { "elements inside an entity reference", chunkAround (entityElements) },
         { "bytes that are not UTF-8", chunkAround (std::string ("<vantikPatch><Properties a=\"\xff\xfe\"/></vantikPatch>")) },
+        { "a document type behind an overlong '<'", chunkAround ("\xc0\xbc!DOCTYPE vantikPatch [\xc0\xbc!ENTITY x SYSTEM \"/etc/passwd\">]>"
+                                                                 "<vantikPatch><Properties>&x;</Properties></vantikPatch>") },
         { "unclosed root", chunkAround (good.substr (0, good.size() - 14)) },
         { "processing instruction followed by text", chunkAround ("<vantikPatch><Properties><?pi?>text</Properties></vantikPatch>") },
     };
