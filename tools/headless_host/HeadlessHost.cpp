@@ -15,9 +15,9 @@
 //                            index or text ("Pro", "8 x"), or on/off for onBypass
 //     --load-state FILE      restore a state chunk before rendering
 //     --save-state FILE      save the state chunk after rendering
-//     --realtime             pace the blocks to the wall clock, as a live host
-//                            does; otherwise the models' timers follow the audio
-//                            clock, so offline renders are deterministic
+//     --realtime             pace the blocks to the wall clock and report the
+//                            render as live, as a live host does (the output is
+//                            the same: the models' timers count audio)
 //     --quiet                print nothing but errors
 //
 // Like a plug-in wrapper, it holds the processor's callback lock for every
@@ -226,9 +226,8 @@ namespace
             }
             else
             {
-                // Offline, the processor delivers the models' timer ticks on the
-                // audio clock itself; the message loop runs every 50 ms of audio
-                // (each pass may sleep a millisecond when the queue is empty).
+                // Offline the message loop runs every 50 ms of audio (each pass
+                // may sleep a millisecond when the queue is empty).
                 if ((start + n) / messageLoopInterval != start / messageLoopInterval)
                     juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
             }
