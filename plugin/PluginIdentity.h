@@ -6,11 +6,18 @@
 // Changing it would orphan every preset ever saved.
 #define TORVANE_PRODUCT_IDENTIFIER "com.vantik.TorvaneXR7114"
 
+// The maker's web site, given by the build (plugin/CMakeLists.txt) from the
+// same setting that names it as the homepage in the plug-in's descriptions.
+#ifndef TORVANE_MAKER_WEBSITE
+ #error "TORVANE_MAKER_WEBSITE is defined by the build of the TorvaneXR7114 target"
+#endif
+
 namespace torvane
 {
     inline constexpr const char* productIdentifier = TORVANE_PRODUCT_IDENTIFIER;
     inline constexpr const char* productName = "Torvane XR7114";
     inline constexpr const char* productVersion = "1.1.0";
+    inline constexpr const char* makerWebsite = TORVANE_MAKER_WEBSITE;
 
     // Folder names below the user's Documents folder.
     inline constexpr const char* makerFolderName = "Vantik";

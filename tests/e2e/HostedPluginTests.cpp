@@ -4,6 +4,7 @@
 // brings a fresh instance to exactly the same sound.
 
 #include "E2ESupport.h"
+#include "SteppedParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -184,6 +185,30 @@ namespace
         // The processor has no bypass of its own: the host's is the wrapper's.
         ASSERT_NE (plugin->getBypassParameter(), nullptr);
         EXPECT_EQ (plugin->getBypassParameter()->getName (64), "Bypass");
+    }
+
+    // Every step of the stepped parameters, set through the host's parameter
+    // object, reads back as its own text, and each text gives its step back.
+    // (An LV2 host takes both from the scale points in the description.)
+    TEST_P (HostedPlugin, NamesEveryStepOfTheSteppedParameters)
+    {
+        auto plugin = create();
+        ASSERT_NE (plugin, nullptr);
+        for (const auto& expected : e2e::steppedParameters)
+        {
+            SCOPED_TRACE (expected.name);
+            auto* p = parameter (*plugin, expected.name);
+            const auto steps = (int) expected.texts.size();
+            EXPECT_EQ (p->getNumSteps(), steps);
+            for (int index = 0; index < steps; ++index)
+            {
+                const auto value = (float) index / (float) (steps - 1);
+                p->setValueNotifyingHost (value);
+                const auto& text = expected.texts[(size_t) index];
+                EXPECT_EQ (p->getCurrentValueAsText().toStdString(), text) << "step " << index;
+                EXPECT_FLOAT_EQ (p->getValueForText (text), value) << text;
+            }
+        }
     }
 
     TEST_P (HostedPlugin, AcceptsItsLayoutsAndProcessesThem)
