@@ -67,20 +67,37 @@ namespace oversampling
     }
 
     // What a stage writes back per input sample: the clipped signal alone, or
-    // the input as it arrived plus the clipped signal (added in float).
+    // its input plus the clipped signal (a stage whose diodes sit in an
+    // op-amp's feedback path passes the clean signal as well).
+    //
+    // inputPlusClipped, exactly (a vectorised kernel must keep these bits):
+    // - at 1x, output = x + (float) clipped, one addition in float with the
+    //   input sample x as it arrived;
+    // - above 1x, the input goes through the same filters as the clipped
+    //   signal, so the two stay in phase at every frequency: the F up-filtered
+    //   sub-samples u[k] are kept before the blocks run, then for k = 0 .. F-1
+    //   sub[k] := u[k] + sub[k], one addition in double per sub-sample, and
+    //   only then does the down filter run over sub[0] .. sub[F-1]; the output
+    //   is (float) of the down-filtered sub[0], with no further addition.
     enum class Output
     {
         clipped,
         inputPlusClipped
     };
 
+    // Above 1x the input rides along the clipped signal inside the
+    // oversampled loop; at 1x it is added after the conversion to float.
+    template <int F, Output output>
+    constexpr bool addsInputSubSamples = output == Output::inputPlusClipped && F > 1;
+
     // The per-input-sample scheme at factor F for two channels. Sub-sample 0
     // is the input times F (the gain lost to zero stuffing), the others 0.
     // All F sub-samples go through the up filter in time order, then the
     // stage's blocks get the whole run of F sub-samples per channel (so each
-    // block can pass over all of them before the next block starts), then all
-    // F go through the down filter and sub-sample 0 is kept. At F = 1 no
-    // filter runs.
+    // block can pass over all of them before the next block starts), then
+    // (for inputPlusClipped, once the up-filtered input is added back) all F
+    // go through the down filter and sub-sample 0 is kept. At F = 1 no filter
+    // runs.
     template <int F, Output output, class Blocks>
     void processStereo (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
                         float* left, float* right, int numSamples, Blocks& blocks)
@@ -105,7 +122,23 @@ namespace oversampling
                     subR[k] = filterStep (b, a, hr.upIn, hr.upOut, subR[k]);
                 }
 
+            [[maybe_unused]] double upL[F];
+            [[maybe_unused]] double upR[F];
+            if constexpr (addsInputSubSamples<F, output>)
+                for (int k = 0; k < F; ++k)
+                {
+                    upL[k] = subL[k];
+                    upR[k] = subR[k];
+                }
+
             blocks (subL, subR, std::integral_constant<int, F> {});
+
+            if constexpr (addsInputSubSamples<F, output>)
+                for (int k = 0; k < F; ++k)
+                {
+                    subL[k] = upL[k] + subL[k];
+                    subR[k] = upR[k] + subR[k];
+                }
 
             if constexpr (F > 1)
                 for (int k = 0; k < F; ++k)
@@ -114,7 +147,7 @@ namespace oversampling
                     subR[k] = filterStep (b, a, hr.downIn, hr.downOut, subR[k]);
                 }
 
-            if constexpr (output == Output::inputPlusClipped)
+            if constexpr (output == Output::inputPlusClipped && F == 1)
             {
                 left[i] = inL + (float) subL[0];
                 right[i] = inR + (float) subR[0];
@@ -143,13 +176,22 @@ namespace oversampling
                 for (int k = 0; k < F; ++k)
                     sub[k] = filterStep (b, a, h.upIn, h.upOut, sub[k]);
 
+            [[maybe_unused]] double up[F];
+            if constexpr (addsInputSubSamples<F, output>)
+                for (int k = 0; k < F; ++k)
+                    up[k] = sub[k];
+
             blocks (sub, std::integral_constant<int, F> {});
+
+            if constexpr (addsInputSubSamples<F, output>)
+                for (int k = 0; k < F; ++k)
+                    sub[k] = up[k] + sub[k];
 
             if constexpr (F > 1)
                 for (int k = 0; k < F; ++k)
                     sub[k] = filterStep (b, a, h.downIn, h.downOut, sub[k]);
 
-            if constexpr (output == Output::inputPlusClipped)
+            if constexpr (output == Output::inputPlusClipped && F == 1)
                 samples[i] = in + (float) sub[0];
             else
                 samples[i] = (float) sub[0];

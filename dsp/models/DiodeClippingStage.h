@@ -81,6 +81,8 @@ protected:
 // per sub-sample the gain filter, then the op-amp limiter, then the diode
 // table, and the stage outputs its input plus the clipped signal (the diodes
 // sit in the op-amp's feedback path, so the clean signal passes as well).
+// Above 1x the input is added as its up-filtered sub-samples, before the down
+// filter, so it stays in phase with the clipped signal (oversampling::Output).
 //
 // The gain filter runs at the oversampled rate, which it is given whenever a
 // factor is applied. Its own init clears its knob values but not its

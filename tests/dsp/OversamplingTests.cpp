@@ -319,7 +319,9 @@ TEST (OversamplingBase2, ApplyingAFactorClearsAllHistories)
 
 //==============================================================================
 // With nothing between the filters the stage is the dry path: same delay,
-// same phase, bit for bit. The input-plus-clipped form adds the input in float.
+// same phase, bit for bit. The input-plus-clipped form adds the input in float
+// at 1x; above 1x it adds the up-filtered input before the down filter, so
+// with nothing between the filters it gives twice the dry path.
 TEST (OversampledStage, IdentityBlocksMatchTheAligner)
 {
     const auto inL = randomSignal (300, 10), inR = randomSignal (300, 11);
@@ -349,51 +351,91 @@ TEST (OversampledStage, IdentityBlocksMatchTheAligner)
         EXPECT_EQ (m, al) << exponent;
         for (size_t i = 0; i < inL.size(); ++i)
         {
-            ASSERT_EQ (ul[i], inL[i] + al[i]) << exponent;
-            ASSERT_EQ (ur[i], inR[i] + ar[i]) << exponent;
+            if (exponent == 0)
+            {
+                ASSERT_EQ (ul[i], inL[i] + al[i]);
+                ASSERT_EQ (ur[i], inR[i] + ar[i]);
+            }
+            else
+            {
+                ASSERT_NEAR (ul[i], 2.0f * al[i], 1e-6f) << exponent;
+                ASSERT_NEAR (ur[i], 2.0f * ar[i], 1e-6f) << exponent;
+            }
         }
     }
 }
 
 // A block with memory sees the sub-samples in time order: the stage equals
-// the scheme assembled step by step from the single-step filters.
+// the scheme assembled step by step from the single-step filters. For the
+// input-plus-clipped form the reference spells out the arithmetic a faster
+// kernel must keep bit for bit: at 1x the input sample plus the clipped one,
+// in float; above 1x each up-filtered sub-sample plus its clipped sub-sample,
+// in double, before the down filter.
 TEST (OversampledStage, BlocksSeeSubSamplesInTimeOrder)
 {
     const auto inL = randomSignal (200, 12), inR = randomSignal (200, 13);
     for (int exponent : { 0, 1, 2, 3 })
-    {
-        const int factor = 1 << exponent;
-        TestStage<Output::clipped, DelayBlocks> stage;
-        TestStage<Output::clipped, DelayBlocks> mono;
-        OversamplingBase2 reference;
-        prepare (stage, 48000.0f, exponent);
-        prepare (mono, 48000.0f, exponent);
-        prepare (reference, 48000.0f, exponent);
-
-        auto l = inL, r = inR, m = inL;
-        stage.processStereo (l.data(), r.data(), (int) l.size());
-        mono.processMono (m.data(), (int) m.size());
-
-        double lastL = 0.0, lastR = 0.0;
-        for (size_t i = 0; i < inL.size(); ++i)
+        for (const Output output : { Output::clipped, Output::inputPlusClipped })
         {
-            double subL[8] = {}, subR[8] = {};
-            subL[0] = (double) inL[i] * factor;
-            subR[0] = (double) inR[i] * factor;
-            for (int k = 0; k < factor; ++k)
-                if (reference.isOversamplingOn())
-                    reference.filterUpStereo (subL[k], subR[k]);
-            for (int k = 0; k < factor; ++k)
+            const int factor = 1 << exponent;
+            const bool summing = output == Output::inputPlusClipped;
+            TestStage<Output::clipped, DelayBlocks> clippedStage, clippedMono;
+            TestStage<Output::inputPlusClipped, DelayBlocks> summingStage, summingMono;
+            OversamplingBase2 reference;
+            prepare (clippedStage, 48000.0f, exponent);
+            prepare (clippedMono, 48000.0f, exponent);
+            prepare (summingStage, 48000.0f, exponent);
+            prepare (summingMono, 48000.0f, exponent);
+            prepare (reference, 48000.0f, exponent);
+
+            auto l = inL, r = inR, m = inL;
+            if (summing)
             {
-                std::swap (subL[k], lastL);
-                std::swap (subR[k], lastR);
+                summingStage.processStereo (l.data(), r.data(), (int) l.size());
+                summingMono.processMono (m.data(), (int) m.size());
             }
-            for (int k = 0; k < factor; ++k)
-                if (reference.isOversamplingOn())
-                    reference.filterDownStereo (subL[k], subR[k]);
-            ASSERT_EQ (l[i], (float) subL[0]) << exponent << " at " << i;
-            ASSERT_EQ (r[i], (float) subR[0]) << exponent << " at " << i;
-            ASSERT_EQ (m[i], l[i]) << exponent << " at " << i;
+            else
+            {
+                clippedStage.processStereo (l.data(), r.data(), (int) l.size());
+                clippedMono.processMono (m.data(), (int) m.size());
+            }
+
+            double lastL = 0.0, lastR = 0.0;
+            for (size_t i = 0; i < inL.size(); ++i)
+            {
+                double subL[8] = {}, subR[8] = {}, upL[8] = {}, upR[8] = {};
+                subL[0] = (double) inL[i] * factor;
+                subR[0] = (double) inR[i] * factor;
+                for (int k = 0; k < factor; ++k)
+                {
+                    if (reference.isOversamplingOn())
+                        reference.filterUpStereo (subL[k], subR[k]);
+                    upL[k] = subL[k];
+                    upR[k] = subR[k];
+                }
+                for (int k = 0; k < factor; ++k)
+                {
+                    std::swap (subL[k], lastL);
+                    std::swap (subR[k], lastR);
+                }
+                if (summing && factor > 1)
+                    for (int k = 0; k < factor; ++k)
+                    {
+                        subL[k] = upL[k] + subL[k];
+                        subR[k] = upR[k] + subR[k];
+                    }
+                for (int k = 0; k < factor; ++k)
+                    if (reference.isOversamplingOn())
+                        reference.filterDownStereo (subL[k], subR[k]);
+                float expectedL = (float) subL[0], expectedR = (float) subR[0];
+                if (summing && factor == 1)
+                {
+                    expectedL = inL[i] + expectedL;
+                    expectedR = inR[i] + expectedR;
+                }
+                ASSERT_EQ (l[i], expectedL) << exponent << (summing ? " summing" : "") << " at " << i;
+                ASSERT_EQ (r[i], expectedR) << exponent << (summing ? " summing" : "") << " at " << i;
+                ASSERT_EQ (m[i], l[i]) << exponent << (summing ? " summing" : "") << " at " << i;
+            }
         }
-    }
 }
