@@ -1,6 +1,7 @@
 // The BluesBreaker ("Blues") chain: gain stage, clipping stage on the diode
 // curve, tone and level network.
 
+#include "AnalogPolynomials.h"
 #include "OpampLimiter.h"
 #include "models/BluesBreakerOverdrive2.h"
 
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <complex>
+#include <string>
 #include <vector>
 
 namespace
@@ -49,6 +51,96 @@ TEST (BluesBreakerChain, GainStageFollowsTheDrivePotentiometer)
             EXPECT_NEAR (magnitudeDb<4> (stage.getTargetCoefficients(), c.hz, fs), c.db, c.tolerance)
                 << "drive " << c.drive << " at " << c.hz << " Hz, " << fs << " Hz";
         }
+}
+
+// The gain stage's fourth-order polynomials, term by term as the circuit's
+// table prints them, with R = "Overdrive" x 500 kOhm formed in single
+// precision.
+TEST (BluesBreakerChain, GainPolynomialsMatchThePrintedTable)
+{
+    using analogpoly::Term;
+    const Term one { "1" };
+    auto r = [] (const char* k) { return Term { k, { 1, 0, 0, 0 } }; };
+    const analogpoly::Polynomial den = {
+        { one },
+        { { "0.010127" }, r ("4.7e-11") },
+        { { "1.271551e-6" }, r ("4.75969e-13") },
+        { { "1.551e-11" }, r ("5.9762897e-17") },
+        { r ("7.2897e-22") },
+    };
+    const analogpoly::Polynomial num = {
+        {},
+        { { "0.01" } },
+        { { "1.27e-6" }, r ("1.0047e-10") },
+        { { "1.551e-11" }, r ("8.05969e-15") },
+        { r ("7.2897e-22") },
+    };
+
+    std::vector<analogpoly::Sample> samples;
+    for (const float drive : { 0.0f, 0.1f, 0.5f, 1.0f })
+    {
+        analogpoly::Recorder<BluesBreakerGainStage, 4> stage;
+        stage.setSampleRate (44100.0f);
+        stage.driveAmount = drive;
+        stage.update();
+        samples.push_back ({ { (double) (drive * 500000.0f), 0.0, 0.0, 0.0 },
+                             { stage.den, stage.den + 5 }, { stage.num, stage.num + 5 },
+                             "drive " + std::to_string (drive) });
+    }
+    analogpoly::expectMatches (den, samples, true, "gain");
+    analogpoly::expectMatches (num, samples, false, "gain");
+}
+
+// The tone and level network's third-order polynomials, term by term as the
+// circuit's table prints them: Ta and Tb the two parts of the 25 kOhm tone
+// potentiometer on its taper 1 - (9^(1 - x) - 1) / 8 (in double from the
+// single-precision taper), La and Lb those of the 100 kOhm level
+// potentiometer (in single precision).
+TEST (BluesBreakerChain, FilterPolynomialsMatchThePrintedTable)
+{
+    using analogpoly::Term;
+    // Exponents of Ta, Tb, La, Lb.
+    auto t = [] (const char* k, int ta, int tb, int la, int lb) { return Term { k, { ta, tb, la, lb } }; };
+    const analogpoly::Polynomial den = {
+        { { "6800" }, { "1000" }, t ("1", 0, 1, 0, 0), t ("1", 0, 0, 1, 0), t ("1", 0, 0, 0, 1) },
+        { { "780.068" }, t ("7.8e-5", 1, 0, 0, 0), t ("0.100068", 0, 1, 0, 0), t ("0.100868", 0, 0, 1, 0), t ("0.100088", 0, 0, 0, 1),
+          t ("1e-8", 1, 1, 0, 0), t ("1e-8", 1, 0, 1, 0), t ("1e-8", 1, 0, 0, 1), t ("1.2e-7", 0, 1, 1, 0), t ("2e-8", 0, 1, 0, 1),
+          t ("1e-7", 0, 0, 1, 1) },
+        { { "0.0068" }, t ("7.8e-6", 1, 0, 0, 0), t ("6.8e-6", 0, 1, 0, 0), t ("8.80748e-6", 0, 0, 1, 0), t ("8.80068e-6", 0, 0, 0, 1),
+          t ("1e-9", 1, 1, 0, 0), t ("1.00858e-9", 1, 0, 1, 0), t ("1.00078e-9", 1, 0, 0, 1), t ("2.00748e-9", 0, 1, 1, 0),
+          t ("2.00068e-9", 0, 1, 0, 1), t ("8.8e-12", 0, 0, 1, 1), t ("1.1e-15", 1, 1, 1, 0), t ("1e-16", 1, 1, 0, 1),
+          t ("1e-15", 1, 0, 1, 1), t ("2e-15", 0, 1, 1, 1) },
+        { t ("6.8e-11", 0, 0, 1, 0), t ("6.8e-11", 0, 0, 0, 1), t ("7.8e-14", 1, 0, 1, 0), t ("7.8e-14", 1, 0, 0, 1),
+          t ("6.8e-14", 0, 1, 1, 0), t ("6.8e-14", 0, 1, 0, 1), t ("6.8e-17", 0, 0, 1, 1), t ("1e-17", 1, 1, 1, 0),
+          t ("1e-17", 1, 1, 0, 1), t ("7.8e-20", 1, 0, 1, 1), t ("6.8e-20", 0, 1, 1, 1), t ("1e-23", 1, 1, 1, 1) },
+    };
+    const analogpoly::Polynomial num = {
+        {},
+        { t ("0.1", 0, 0, 1, 0) },
+        { t ("1e-9", 1, 0, 1, 0) },
+        {},
+    };
+
+    std::vector<analogpoly::Sample> samples;
+    for (const float tone : { 0.0f, 0.25f, 0.5f, 0.8f, 1.0f })
+        for (const float level : { 0.0f, 0.3f, 0.5f, 1.0f })
+        {
+            analogpoly::Recorder<BluesBreakerFilterStage, 3> stage;
+            stage.setSampleRate (48000.0f);
+            stage.toneAmount = tone;
+            stage.levelAmount = level;
+            stage.update();
+            const double tau = (double) (1.0f - (std::pow (9.0f, 1.0f - tone) - 1.0f) * 0.125f);
+            samples.push_back ({ { tau * 25000.0, (1.0 - tau) * 25000.0, (double) (level * 100000.0f), (double) ((1.0f - level) * 100000.0f) },
+                                 { stage.den, stage.den + 4 }, { stage.num, stage.num + 4 },
+                                 "tone " + std::to_string (tone) + ", level " + std::to_string (level) });
+        }
+    analogpoly::expectMatches (den, samples, true, "filter");
+    analogpoly::expectMatches (num, samples, false, "filter");
+
+    // "Tone" 0.5 splits the potentiometer 18750 / 6250 ohms exactly.
+    EXPECT_EQ (samples[2 * 4].vars[0], 18750.0);
+    EXPECT_EQ (samples[2 * 4].vars[1], 6250.0);
 }
 
 TEST (BluesBreakerChain, ToneTaper)

@@ -1,6 +1,7 @@
 // The OCD ("Modern") chain: its drive stage, clipping stage and tone/volume
 // network.
 
+#include "AnalogPolynomials.h"
 #include "models/OCDOverdrive2.h"
 #include "OpampLimiter.h"
 #include "Tapers.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -21,23 +23,89 @@ namespace
     }
 }
 
+// The drive stage is the non-inverting gain 1 + Zf/Zg: Zf the drive
+// resistance R in parallel with 220 pF, Zg 2.2 kOhm in series with 68 nF, and
+// R a 500 kOhm potentiometer on the pedal's taper (32^x - 1) / 31 in series
+// with 18 kOhm. The expected polynomials come from those component values.
 TEST (OCDChain, DriveStageFollowsTheTaperedPotentiometer)
 {
-    struct Case { float drive; double r; };
-    // (32^0.5 - 1) / 31 = 0.15022 in single precision.
-    const double midTaper = (double) ((std::pow (32.0f, 0.5f) - 1.0f) / 31.0f);
-    for (const auto c : { Case { 0.0f, 18000.0 }, Case { 1.0f, 518000.0 }, Case { 0.5f, midTaper * 500000.0 + 18000.0 } })
+    const double cf = 220e-12, rg = 2200.0, cg = 68e-9;
+    auto taper = [] (float x) { return (std::pow (32.0f, x) - 1.0f) / 31.0f; };
+
+    for (const float drive : { 0.0f, 0.25f, 0.5f, 0.8f, 1.0f })
     {
-        OCDDriveStage stage;
+        analogpoly::Recorder<OCDDriveStage, 2> stage;
         stage.setSampleRate (44100.0f);
-        stage.driveAmount = c.drive;
+        stage.driveAmount = drive;
         stage.update();
-        const auto t = expectedTargets<2> ({ 1.0, c.r * 2.2e-10 + 1.496e-4, c.r * 1.496e-17 * 2200.0 },
-                                           { 1.0, (c.r * 6.8e-8 + 1.496e-4) + c.r * 2.2e-10, c.r * 1.496e-17 * 2200.0 }, 44100.0);
-        for (int i = 0; i < 5; ++i)
-            EXPECT_EQ (stage.getTargetCoefficients()[i], t[(size_t) i]) << "drive " << c.drive << " coefficient " << i;
+
+        const double r = (double) taper (drive) * 500000.0 + 18000.0;
+        const double den[] = { 1.0, r * cf + rg * cg, r * cf * rg * cg };
+        const double num[] = { 1.0, r * cf + rg * cg + r * cg, r * cf * rg * cg };
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR (stage.den[k], den[k], 1e-14 * den[k]) << "drive " << drive << ", den s^" << k;
+            EXPECT_NEAR (stage.num[k], num[k], 1e-14 * num[k]) << "drive " << drive << ", num s^" << k;
+        }
     }
-    EXPECT_NEAR (midTaper, 0.15022, 1e-5);
+
+    // The figures printed for the circuit: R = 18 kOhm at drive 0 and
+    // 518 kOhm at drive 1, the taper 0.15022 at mid travel.
+    analogpoly::Recorder<OCDDriveStage, 2> stage;
+    stage.setSampleRate (44100.0f);
+    stage.driveAmount = 0.0f;
+    stage.update();
+    const double den0[] = { 1.0, 1.5356e-4, 5.92416e-10 }, num0[] = { 1.0, 1.37756e-3, 5.92416e-10 };
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR (stage.den[k], den0[k], 1e-14 * den0[k]) << "drive 0, den s^" << k;
+        EXPECT_NEAR (stage.num[k], num0[k], 1e-14 * num0[k]) << "drive 0, num s^" << k;
+    }
+    stage.driveAmount = 1.0f;
+    stage.update();
+    EXPECT_NEAR (stage.den[1], 518000.0 * cf + rg * cg, 1e-18);
+    EXPECT_NEAR (stage.num[1] - stage.den[1], 518000.0 * cg, 1e-15);
+    EXPECT_NEAR (taper (0.5f), 0.15022, 5e-6);
+}
+
+// The tone and volume network's fourth-order polynomials, term by term as the
+// circuit's table prints them: Rl the level and Rt the tone potentiometer's
+// resistance (100 kOhm and 25 kOhm on the audio taper).
+TEST (OCDChain, ToneVolumePolynomialsMatchThePrintedTable)
+{
+    using analogpoly::Term;
+    const int rl[] = { 1, 0 }, rt[] = { 0, 1 }, rlrt[] = { 1, 1 };
+    auto term = [] (const char* k, const int* p) { return Term { k, { p[0], p[1], 0, 0 } }; };
+    const analogpoly::Polynomial den = {
+        { { "1" } },
+        { { "0.017133" }, term ("1.047e-6", rl), term ("4.7e-8", rt) },
+        { { "5.20443e-5" }, term ("4.738251e-9", rl), term ("8.05251e-10", rt), term ("4.7e-14", rlrt) },
+        { { "1.69884e-9" }, term ("2.5747821e-12", rl), term ("2.4460821e-12", rt), term ("1.84851e-16", rlrt) },
+        { term ("7.984548e-17", rl), term ("7.984548e-17", rt), term ("6.0489e-21", rlrt) },
+    };
+    const analogpoly::Polynomial num = {
+        {},
+        { term ("1e-6", rl) },
+        { term ("1.8933e-8", rl), term ("4.7e-14", rlrt) },
+        { term ("1.287e-13", rl), term ("8.89851e-16", rlrt) },
+        { term ("6.0489e-21", rlrt) },
+    };
+
+    std::vector<analogpoly::Sample> samples;
+    for (const float tone : { 0.0f, 0.3f, 0.5f, 1.0f })
+        for (const float level : { 0.0f, 0.5f, 0.8f, 1.0f })
+        {
+            analogpoly::Recorder<OCDToneVolumeStage, 4> stage;
+            stage.setSampleRate (48000.0f);
+            stage.toneAmount = tone;
+            stage.levelAmount = level;
+            stage.update();
+            samples.push_back ({ { (double) audioTaper (level) * 100000.0, (double) audioTaper (tone) * 25000.0, 0.0, 0.0 },
+                                 { stage.den, stage.den + 5 }, { stage.num, stage.num + 5 },
+                                 "tone " + std::to_string (tone) + ", level " + std::to_string (level) });
+        }
+    analogpoly::expectMatches (den, samples, true, "tone/volume");
+    analogpoly::expectMatches (num, samples, false, "tone/volume");
 }
 
 TEST (OCDChain, ToneVolumeStageScalesItsOutputAndIsSilentAtLevelZero)
