@@ -22,9 +22,7 @@ public:
 
 // The op-amp's gain filter 1 + Zf / Zg: Zf is the drive resistance (1 MOhm
 // audio-taper potentiometer plus 10 kOhm) in parallel with 51 pF, Zg is
-// 1 kOhm in series with 220 nF. driveAmount is the tapered knob value. Its
-// init clears the drive only: the coefficients and the ramp survive, so
-// every update after the first one ramps from the coefficients in use.
+// 1 kOhm in series with 220 nF. driveAmount is the tapered knob value.
 class CJPreClipperFilter : public SZBase2x
 {
 public:
@@ -34,7 +32,12 @@ public:
         CJPreClipperFilter::init();
     }
 
-    void init() override { driveAmount = 0.0f; }
+    void init() override
+    {
+        SZBase2x::init();
+        driveAmount = 0.0f;
+    }
+
     void update() override;
 
     float driveAmount = 0.0f;

@@ -85,10 +85,11 @@ protected:
 // filter, so it stays in phase with the clipped signal (oversampling::Output).
 //
 // The gain filter runs at the oversampled rate, which it is given whenever a
-// factor is applied. Its own init clears its knob values but not its
-// coefficients, so the stage keeps copies of the knob values and hands them
-// back (handOverKnobValues) before the filter is set to the new rate; the
-// filter's next coefficients then ramp from those in use.
+// factor is applied. Its own init clears its knob values (and its
+// coefficients, so the first update after an init is taken at once), so the
+// stage keeps copies of the knob values and hands them back
+// (handOverKnobValues) before the filter is set to the new rate; a factor
+// applied without an init ramps the filter from the coefficients in use.
 template <class PreClipper>
 class PreClipperDiodeStage : public DiodeTableClippingStage
 {

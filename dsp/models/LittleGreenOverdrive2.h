@@ -28,9 +28,7 @@ public:
 // potentiometer plus 5.6 kOhm) in parallel with 100 pF; Zg is two ground
 // branches in parallel, 2 kOhm in series with 220 nF, and the tone
 // potentiometer's leg plus 1 kOhm in series with 1 uF. Gain 1 at DC and at
-// high frequencies. Its init clears the knob values only: the coefficients
-// and the ramp survive, so every update after the first one ramps from the
-// coefficients in use.
+// high frequencies.
 class LittleGreenPreClipperFilter : public SZBase3x
 {
 public:
@@ -42,6 +40,7 @@ public:
 
     void init() override
     {
+        SZBase3x::init();
         driveAmount = 0.0f;
         toneAmount = 0.0f;
     }

@@ -20,9 +20,8 @@ public:
 // The op-amp's gain filter 1 + Zf / Zg, run per sub-sample inside the
 // clipping stage: Zf is the drive resistance (500 kOhm audio-taper
 // potentiometer plus 51 kOhm) in parallel with 51 pF, Zg is 4.7 kOhm in series
-// with 47 nF. Its init clears the drive only: the coefficients and the ramp
-// state survive, so every update after the first one ramps from the
-// coefficients in use.
+// with 47 nF. Like every filter, it takes the first coefficients after init
+// at once and ramps to later ones.
 class TS9PreClipperFilter : public SZBase2x
 {
 public:
@@ -32,7 +31,12 @@ public:
         TS9PreClipperFilter::init();
     }
 
-    void init() override { driveAmount = 0.0f; }
+    void init() override
+    {
+        SZBase2x::init();
+        driveAmount = 0.0f;
+    }
+
     void update() override;
 
     float driveAmount = 0.0f;
@@ -55,9 +59,7 @@ protected:
 };
 
 // Passive tone and volume network on a 10 kOhm tone and a 100 kOhm volume
-// potentiometer, each split into two legs, then an output gain of 1.2. Its
-// init clears the knob values only, so every update after the first one ramps
-// from the coefficients in use.
+// potentiometer, each split into two legs, then an output gain of 1.2.
 class TS9ToneStage : public FxSZBase3
 {
 public:
@@ -69,6 +71,7 @@ public:
 
     void init() override
     {
+        FxSZBase3::init();
         toneAmount = 0.0f;
         levelAmount = 0.0f;
     }

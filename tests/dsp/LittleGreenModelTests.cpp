@@ -216,16 +216,22 @@ TEST (LittleGreenChain, ClippingStageAddsTheClippedSignalToItsInput)
         ASSERT_EQ (out[i], in[i] + (float) x) << i;
     }
 
-    // At 8x the filter runs at 352.8 kHz with its longest ramp, and the new
-    // coefficients ramp from those in use (init does not clear them).
+    // At 8x the filter runs at 352.8 kHz with its longest ramp. After an init
+    // the new coefficients are taken at once.
     stage->init();
     stage->setOversamplingFactor (3);
     stage->applyOversamplingFactor();
     EXPECT_EQ (stage->preClipper.getSampleRate(), 352800.0f);
     EXPECT_EQ (stage->preClipper.getRampLength(), 8192);
-    EXPECT_NE (stage->preClipper.getCurrentCoefficients()[0], stage->preClipper.getTargetCoefficients()[0]);
+    EXPECT_EQ (stage->preClipper.getCurrentCoefficients()[0], stage->preClipper.getTargetCoefficients()[0]);
     EXPECT_TRUE (stage->filterStateIsZero());
     EXPECT_EQ (stage->getReader().getRateColumn(), 6);
+
+    // A factor applied without an init (the oversampling timer's tick) ramps
+    // from the coefficients in use.
+    stage->setOversamplingFactor (2);
+    stage->applyOversamplingFactor();
+    EXPECT_NE (stage->preClipper.getCurrentCoefficients()[0], stage->preClipper.getTargetCoefficients()[0]);
 }
 
 // How the knobs reach the chain: "Tone" acts before and after the clipper,

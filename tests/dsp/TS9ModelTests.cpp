@@ -188,7 +188,10 @@ TEST (TS9Chain, ToneStageLegsScalingAndSilence)
 // The tone stage and the gain filter set firstUpdate only at construction:
 // after a restart the next update ramps from the coefficients in force. The
 // input stage takes its coefficients at once after every init.
-TEST (TS9Chain, LaterUpdatesRampEvenAfterARestart)
+// After a restart every filter takes its next coefficients at once (a model
+// switched to, or prepared at another rate, must not ramp from stale
+// coefficients); later updates ramp.
+TEST (TS9Chain, ARestartTakesTheNextCoefficientsAtOnceAndLaterUpdatesRamp)
 {
     TS9InputStage input;
     input.setSampleRate (44100.0f);
@@ -203,11 +206,17 @@ TEST (TS9Chain, LaterUpdatesRampEvenAfterARestart)
     tone.toneAmount = 0.5f;
     tone.levelAmount = 0.5f;
     tone.update();
-    const std::vector<double> before (tone.getTargetCoefficients(), tone.getTargetCoefficients() + 7);
     tone.restart();
     EXPECT_EQ (tone.toneAmount, 0.0f);
+    tone.setSampleRate (96000.0f);
     tone.toneAmount = 0.5f;
     tone.levelAmount = 1.0f;
+    tone.update();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ (tone.getCurrentCoefficients()[i], tone.getTargetCoefficients()[i]) << "taken at once";
+
+    const std::vector<double> before (tone.getTargetCoefficients(), tone.getTargetCoefficients() + 7);
+    tone.toneAmount = 0.25f;
     tone.update();
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ (tone.getCurrentCoefficients()[i], before[(size_t) i]) << "still the old coefficients";
@@ -222,9 +231,14 @@ TEST (TS9Chain, LaterUpdatesRampEvenAfterARestart)
     TS9PreClipperFilter filter;
     filter.setSampleRate (88200.0f);
     filter.update();
-    const std::vector<double> old (filter.getTargetCoefficients(), filter.getTargetCoefficients() + 5);
     filter.init();
     filter.driveAmount = 1.0f;
+    filter.update();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (filter.getCurrentCoefficients()[i], filter.getTargetCoefficients()[i]) << "taken at once";
+
+    const std::vector<double> old (filter.getTargetCoefficients(), filter.getTargetCoefficients() + 5);
+    filter.driveAmount = 0.2f;
     filter.update();
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (filter.getCurrentCoefficients()[i], old[(size_t) i]);

@@ -253,18 +253,12 @@ TEST (ProcessorAtHighRates, RePrepareAtAnotherRateMatchesAFreshProcessor)
         expectRePrepareMatchesFresh (type);
 }
 
-// Disabled: a known fault. The TS9 tone stage and the gain filters that run
-// inside the Pro, Mad and Boutique clipping stages keep their coefficients
-// through restart (their init leaves them and the first-update flag alone), so
-// after a re-prepare at another rate their first coefficients ramp from those
-// computed for the old rate instead of being taken at once, and the gain
-// filters' ramps end without a snap, a few units of the last place off. The
-// slow poles of the tone networks carry the difference on. Here, over the
-// half second after the re-prepare: Pro differs from a fresh processor by up to
-// 0.14 at 96 kHz and 0.10 at 48 kHz, Boutique by 0.038 and Mad by 0.016 at
-// 96 kHz, and both by a few 1e-6 at 48 kHz in every sample from then on. Enable
-// once every coefficient set that prepareToProcess pushes is taken at once.
-TEST (ProcessorAtHighRates, DISABLED_RePrepareAtAnotherRateMatchesAFreshProcessorForTheRampedFilters)
+// The TS9 tone stage and the gain filters inside the Pro, Mad and Boutique
+// clipping stages take their first coefficients after a restart at once, like
+// every other filter: had they ramped from those of the old rate, Pro would
+// differ from a fresh processor by up to 0.14 for half a second, and Mad and
+// Boutique by a few 1e-6 in every sample from then on.
+TEST (ProcessorAtHighRates, RePrepareAtAnotherRateMatchesAFreshProcessorForTheRampedFilters)
 {
     for (int type : { Processor::cjIndex, Processor::littleGreenIndex, Processor::ts9Index })
         expectRePrepareMatchesFresh (type);
