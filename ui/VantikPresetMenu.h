@@ -1,0 +1,46 @@
+#pragma once
+
+#include "VantikOptionMenuTree.h"
+
+#include <memory>
+
+class TorvaneXR7114AudioProcessor;
+
+// The editor's preset menu: the option-menu tree over the presets folder, which
+// loads and saves presets through the processor and shows a "*" behind the
+// name when the sound no longer matches the preset file.
+//
+// Preset files are read only through the processor's checked reader: regular
+// files inside the presets folder, within its size bound. Anything else reads
+// as no preset (result 0) and never marks the name.
+class VantikPresetMenu : public VantikOptionMenuTree
+{
+public:
+    explicit VantikPresetMenu (const juce::String& componentName);
+
+    // Adds the marker unless it is shown already.
+    void markModified();
+    // Marks the name when the current item's file differs from the current
+    // values; never clears the marker.
+    void checkModified (TorvaneXR7114AudioProcessor* processor);
+    // Loads a preset file (relative to the root or a full path) into the
+    // current program's active channel: 0 nothing loaded, 1 loaded, 2 made for
+    // another product, 4 made by a newer version (loaded). Changes neither
+    // the label nor the current item.
+    int loadPreset (TorvaneXR7114AudioProcessor* processor, const juce::String& path);
+    // Writes the current values to a preset file and makes it the current
+    // item. The name shows the marker when nothing could be written.
+    void savePreset (TorvaneXR7114AudioProcessor* processor, const juce::String& path);
+    // Sets the flag alone; the text is not touched.
+    void setModified (bool isModified) { modified = isModified; }
+
+protected:
+    // A name from the tree shows clean, any other with the marker.
+    void showItemName (const juce::String& name, bool inTree, juce::NotificationType notification) override;
+
+private:
+    bool modified = false;
+    std::unique_ptr<juce::XmlElement> presetXml;   // the preset file read last
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantikPresetMenu)
+};

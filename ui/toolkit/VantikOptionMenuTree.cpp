@@ -1,0 +1,192 @@
+#include "VantikOptionMenuTree.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace
+{
+    juce::String withPlatformSeparators (const juce::String& path)
+    {
+        return path.replaceCharacter ('\\', '/').replaceCharacter ('/', juce::File::getSeparatorChar());
+    }
+
+    // A folder's direct children of one kind, hidden ones included, in natural
+    // order of their names (ignoring case; names equal but for case in plain
+    // order, so the order never depends on how the system lists them).
+    juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToFind, const juce::String& pattern)
+    {
+        auto children = folder.findChildFiles (whatToFind, false, pattern);
+        std::sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
+        {
+            const auto order = a.getFileName().compareNatural (b.getFileName());
+            return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
+        });
+        return children;
+    }
+}
+
+VantikOptionMenuTree::VantikOptionMenuTree (const juce::String& componentName)
+    : juce::Label (componentName)
+{
+    setJustificationType (juce::Justification::centred);
+    setColour (textColourId, juce::Colour (0xffffffff));
+    setEditable (false, false, false);
+}
+
+void VantikOptionMenuTree::setRootFolder (const juce::String& path)
+{
+    const auto platformPath = withPlatformSeparators (path);
+    rootFolder = platformPath.isEmpty() ? juce::String() : juce::File (platformPath).getFullPathName();
+}
+
+juce::File VantikOptionMenuTree::fileForPath (const juce::String& path) const
+{
+    const auto platformPath = withPlatformSeparators (path);
+
+    // '~' begins a file name here, not the home folder.
+    if (juce::File::isAbsolutePath (platformPath) && ! platformPath.startsWithChar ('~'))
+        return juce::File (platformPath);
+
+    return rootFolder.isEmpty() ? juce::File() : juce::File (juce::File::addTrailingSeparator (rootFolder) + platformPath);
+}
+
+juce::String VantikOptionMenuTree::relativePathOf (const juce::String& fullPath) const
+{
+    const auto prefix = juce::File::addTrailingSeparator (rootFolder);
+    return rootFolder.isNotEmpty() && fullPath.startsWith (prefix) ? fullPath.substring (prefix.length()) : fullPath;
+}
+
+//==============================================================================
+bool VantikOptionMenuTree::rebuildMenus()
+{
+    itemPaths.clear();
+    itemNames.clear();
+    nextItemId = 1;
+
+    bool found = false;
+    rootMenu = rootFolder.isEmpty() ? juce::PopupMenu()
+                                    : buildFolderMenu (juce::File (rootFolder), 0, fileForPath (currentItemPath).getFullPathName(), found);
+    return found;
+}
+
+// Each menu is finished before its parent copies it in, so nothing is sized in
+// advance and a folder that appears during the scan is simply listed.
+juce::PopupMenu VantikOptionMenuTree::buildFolderMenu (const juce::File& folder, int depth,
+                                                       const juce::String& target, bool& found)
+{
+    juce::PopupMenu menu;
+
+    if (includeSubfolders && depth < maxFolderDepth)
+    {
+        std::vector<std::pair<juce::String, juce::PopupMenu>> subMenus;
+        for (const auto& subFolder : sortedChildren (folder, juce::File::findDirectories, "*"))
+            if (! subFolder.isSymbolicLink())
+                subMenus.emplace_back (subFolder.getFileName(), buildFolderMenu (subFolder, depth + 1, target, found));
+
+        // An entry whose sub-menu is empty shows disabled.
+        for (const auto& [name, subMenu] : subMenus)
+            menu.addSubMenu (name, subMenu);
+    }
+
+    for (const auto& file : sortedChildren (folder, juce::File::findFiles, wildcard))
+    {
+        const bool ticked = file.getFullPathName() == target;
+        if (ticked)
+        {
+            found = true;
+            currentItemId = nextItemId;
+        }
+
+        menu.addItem (nextItemId++, file.getFileName(), true, ticked);
+        itemPaths.add (file.getFullPathName());
+        itemNames.add (file.getFileNameWithoutExtension());
+    }
+
+    return menu;
+}
+
+//==============================================================================
+void VantikOptionMenuTree::mouseDown (const juce::MouseEvent&)
+{
+    rebuildMenus();
+
+    // The host may close the window, deleting this label, while the menu is
+    // open, so the callback first checks that the label still exists. It looks
+    // the chosen file up again, since a scan in between may have renumbered
+    // the items.
+    juce::Component::SafePointer<VantikOptionMenuTree> owner (this);
+    rootMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withStandardItemHeight (20),
+                            [owner, shownPaths = itemPaths] (int result)
+                            {
+                                if (owner != nullptr && result > 0 && result <= shownPaths.size())
+                                    owner->menuItemChosen (shownPaths[result - 1]);
+                            });
+}
+
+// A new choice notifies the listeners before the label changes, so they see
+// the new current path; choosing the last choice again notifies only when the
+// shown text changes (from "Lead*" back to "Lead", for instance).
+void VantikOptionMenuTree::menuItemChosen (const juce::String& fullPath)
+{
+    const int itemId = itemPaths.indexOf (fullPath) + 1;
+    if (itemId == 0)
+        return;   // the file left the tree while the menu was open
+
+    currentItemId = itemId;
+    currentItemPath = relativePathOf (fullPath);
+    const auto name = itemNames[itemId - 1];
+
+    if (currentItemPath != lastChosenPath)
+    {
+        juce::Component::SafePointer<VantikOptionMenuTree> alive (this);
+        callChangeListeners();
+        if (alive == nullptr)
+            return;
+
+        lastChosenPath = currentItemPath;
+        showItemName (name, true, juce::dontSendNotification);
+    }
+    else
+    {
+        showItemName (name, true, juce::sendNotificationSync);
+    }
+}
+
+void VantikOptionMenuTree::showItemName (const juce::String& name, bool, juce::NotificationType notification)
+{
+    setText (name, notification);
+}
+
+//==============================================================================
+void VantikOptionMenuTree::setCurrentItemPath (const juce::String& path)
+{
+    currentItemPath = withPlatformSeparators (path);
+
+    if (rebuildMenus())
+        showItemName (itemNames[currentItemId - 1], true, juce::dontSendNotification);
+    else
+        showItemName (fileForPath (currentItemPath).getFileNameWithoutExtension(), false, juce::dontSendNotification);
+}
+
+void VantikOptionMenuTree::selectItem (int itemId)
+{
+    if (itemId <= 0 || itemId > nextItemId - 1 || itemPaths.isEmpty())
+        return;
+
+    currentItemId = itemId;
+    currentItemPath = relativePathOf (itemPaths[itemId - 1]);
+    showItemName (itemNames[itemId - 1], true, juce::dontSendNotification);
+}
+
+void VantikOptionMenuTree::selectNextItem()
+{
+    selectItem (currentItemId < nextItemId - 1 ? currentItemId + 1 : 1);
+}
+
+// An id kept from a larger tree steps back to the last item, not past it.
+void VantikOptionMenuTree::selectPreviousItem()
+{
+    const int lastItemId = nextItemId - 1;
+    selectItem (currentItemId > 1 ? juce::jmin (currentItemId - 1, lastItemId) : lastItemId);
+}

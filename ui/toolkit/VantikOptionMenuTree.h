@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A label that shows the name of the current item of a folder tree and, when
+// clicked, pops up a nested menu of that tree: one sub-menu per sub-folder,
+// one entry per file matching the wildcard. In every menu the sub-folders come
+// first, then the files, each in natural order of their names; item ids are
+// 1-based and given depth-first (a sub-folder's files before the folder's own).
+//
+// Paths use this platform's separator; either separator is accepted on input.
+// Item paths are relative to the root folder, with extension; a full path is
+// accepted too. Message thread only.
+class VantikOptionMenuTree : public juce::Label
+{
+public:
+    explicit VantikOptionMenuTree (const juce::String& componentName);
+
+    // Any mouse button: rescans the tree and pops up the menu. The chosen item
+    // is applied when the menu closes, never inside this call.
+    void mouseDown (const juce::MouseEvent&) override;
+
+    // The folder whose tree is shown (a full path); no rescan.
+    void setRootFolder (const juce::String& path);
+    // Rescans the tree and shows the item's name; when the path names no file
+    // of the tree, shows the name the path gives and keeps the current id.
+    virtual void setCurrentItemPath (const juce::String& path);
+    // Makes an item of the last scan current, without notification; ids
+    // outside 1 .. getNextItemId() - 1 are ignored.
+    virtual void selectItem (int itemId);
+    void setIncludeSubfolders (bool shouldInclude) { includeSubfolders = shouldInclude; }
+    void setWildcard (const juce::String& pattern) { wildcard = pattern; }
+
+    juce::String getCurrentItemPath() const { return currentItemPath; }
+    int getCurrentItemId() const { return currentItemId; }
+    juce::String getItemPath (int index) const { return itemPaths[index]; }   // a full path
+    juce::String getItemName (int index) const { return itemNames[index]; }   // without extension
+    int getNextItemId() const { return nextItemId; }
+
+    // Step through the items of the last scan, wrapping around at both ends.
+    void selectNextItem();
+    void selectPreviousItem();
+
+    // The menu built by the last scan.
+    const juce::PopupMenu& getRootMenu() const noexcept { return rootMenu; }
+
+    // Sub-folders more than this many levels below the root are not listed,
+    // and folders reached through symbolic links are never entered, so a
+    // scan always ends.
+    static constexpr int maxFolderDepth = 16;
+
+protected:
+    // The file an item path names: a full path as it is, any other path below
+    // the root folder.
+    juce::File fileForPath (const juce::String& path) const;
+    // The path of a file relative to the root folder; a file outside the root
+    // keeps its full path.
+    juce::String relativePathOf (const juce::String& fullPath) const;
+
+    // Shows an item's name. inTree is false when the name comes from a path
+    // that names no file of the tree.
+    virtual void showItemName (const juce::String& name, bool inTree, juce::NotificationType notification);
+
+private:
+    bool rebuildMenus();
+    juce::PopupMenu buildFolderMenu (const juce::File& folder, int depth, const juce::String& target, bool& found);
+    void menuItemChosen (const juce::String& fullPath);
+
+    juce::PopupMenu rootMenu;
+    int nextItemId = 1;
+    juce::StringArray itemPaths, itemNames;
+    juce::String rootFolder, lastChosenPath, currentItemPath;
+    int currentItemId = 0;
+    juce::String wildcard { "*" };
+    bool includeSubfolders = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantikOptionMenuTree)
+};
