@@ -89,6 +89,11 @@ float drawLabel (juce::Graphics& g, const juce::String& text, float x, float cap
     return width;
 }
 
+juce::ColourGradient gradient (juce::Colour a, juce::Point<float> pa, juce::Colour b, juce::Point<float> pb, bool radial)
+{
+    return juce::ColourGradient (a, pa, b, pb, radial);
+}
+
 void drawShadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, int radius, juce::Point<int> offset)
 {
     juce::DropShadow (colour, radius, offset).drawForPath (g, shape);
@@ -218,8 +223,8 @@ void drawKnob (juce::Graphics& g, juce::Point<float> centre, float radius, float
     const float capRadius = radius * 0.76f;
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.fillEllipse (disc (capRadius + 1.2f).translated (0.0f, 0.6f));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff505056), centre.x - capRadius * 0.35f, centre.y - capRadius * 0.45f,
-                                             juce::Colour (0xff17171a), centre.x + capRadius * 0.6f, centre.y + capRadius * 0.9f, true));
+    g.setGradientFill (gradient (juce::Colour (0xff505056), centre.translated (-capRadius * 0.35f, -capRadius * 0.45f),
+                                 juce::Colour (0xff17171a), centre.translated (capRadius * 0.6f, capRadius * 0.9f), true));
     g.fillEllipse (disc (capRadius));
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.28f), centre.x, centre.y - capRadius,
                                              juce::Colours::white.withAlpha (0.0f), centre.x, centre.y + capRadius * 0.2f, false));
@@ -248,7 +253,8 @@ void drawLogoMark (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour 
     v.lineTo (box.getX() + s * 0.50f, box.getY() + s * 0.78f);
     v.lineTo (box.getX() + s * 0.84f, box.getY() + s * 0.12f);
     juce::Path stroke;
-    juce::PathStrokeType (s * 0.15f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt).createStrokedPath (stroke, v);
+    juce::PathStrokeType (s * 0.15f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (stroke, v);
 
     g.setColour (colour);
     g.fillPath (shield);

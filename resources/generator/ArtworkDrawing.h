@@ -60,6 +60,11 @@ float drawLabel (juce::Graphics& g, const juce::String& text, float x, float cap
 // Width the same call would draw.
 float labelWidth (const juce::String& text, float height, float tracking = 0.0f);
 
+// A linear gradient from colour a at point pa to colour b at pb, or a radial
+// one centred on pa reaching b at pb.
+juce::ColourGradient gradient (juce::Colour a, juce::Point<float> pa, juce::Colour b, juce::Point<float> pb,
+                               bool radial = false);
+
 // A soft shadow of a shape: colour, blur radius and offset in pixels.
 void drawShadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, int radius, juce::Point<int> offset);
 

@@ -25,7 +25,8 @@ namespace
 
     void caption (Graphics& g, const juce::String& text, float centreX, float capCentreY)
     {
-        drawLabel (g, text, centreX, capCentreY, captionHeight, colours::print, Justification::horizontallyCentred, captionTracking);
+        drawLabel (g, text, centreX, capCentreY, captionHeight, colours::print, Justification::horizontallyCentred,
+                   captionTracking);
     }
 
     // A groove across the panel: a dark cut with a lit lower edge.
@@ -46,7 +47,7 @@ juce::Image drawEditorBackground()
 
     // Enclosure: dark charcoal, lighter towards the top, with a soft sheen
     // across the control area.
-    g.setGradientFill (juce::ColourGradient (colours::panelTop, 0.0f, 0.0f, colours::panelBottom, 0.0f, (float) height, false));
+    g.setGradientFill (juce::ColourGradient::vertical (colours::panelTop, 0.0f, colours::panelBottom, (float) height));
     g.fillAll();
     g.setGradientFill (juce::ColourGradient (Colours::white.withAlpha (0.035f), width * 0.5f, 150.0f,
                                              Colours::white.withAlpha (0.0f), width * 0.5f + 230.0f, 150.0f, true));
@@ -65,7 +66,7 @@ juce::Image drawEditorBackground()
     // Preset display: amber backlit glass behind the preset name (black text).
     const auto lcd = presetMenu.toFloat();
     drawRecess (g, lcd.expanded (1.0f), 3.0f, colours::recess);
-    g.setGradientFill (juce::ColourGradient (Colour (0xfff6c76c), 0.0f, lcd.getY(), Colour (0xffd8952e), 0.0f, lcd.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient::vertical (Colour (0xfff6c76c), Colour (0xffd8952e), lcd));
     g.fillRoundedRectangle (lcd, 2.0f);
     g.setGradientFill (juce::ColourGradient (Colours::black.withAlpha (0.25f), 0.0f, lcd.getY(),
                                              Colours::transparentBlack, 0.0f, lcd.getY() + 4.0f, false));

@@ -35,7 +35,7 @@ namespace
         juce::Path outline;
         outline.addRoundedRectangle (card, 10.0f);
         drawShadow (g, outline, Colours::black.withAlpha (0.8f), 14, { 0, 5 });
-        g.setGradientFill (juce::ColourGradient (Colour (0xff2e2d31), 0.0f, card.getY(), Colour (0xff1b1b1e), 0.0f, card.getBottom(), false));
+        g.setGradientFill (juce::ColourGradient::vertical (Colour (0xff2e2d31), Colour (0xff1b1b1e), card));
         g.fillPath (outline);
         g.setColour (Colour (0xff4a494f));
         g.strokePath (outline, juce::PathStrokeType (1.0f));
@@ -62,7 +62,8 @@ namespace
             const Rectangle<float> key (4.0f, 51.0f * (float) frame + 4.0f, 124.0f, 42.0f);
             juce::Path shape;
             shape.addRoundedRectangle (key, 7.0f);
-            drawShadow (g, shape, Colours::black.withAlpha (pressed ? 0.5f : 0.75f), pressed ? 2 : 4, { 0, pressed ? 1 : 2 });
+            drawShadow (g, shape, Colours::black.withAlpha (pressed ? 0.5f : 0.75f), pressed ? 2 : 4,
+                        { 0, pressed ? 1 : 2 });
             drawKey (g, key, 7.0f, pressed);
             drawLabel (g, legend, key.getCentreX(), key.getCentreY() + (pressed ? 1.0f : 0.0f), 15.0f,
                        pressed ? colours::amber : colours::print, Justification::horizontallyCentred, 0.1f);
@@ -87,7 +88,7 @@ namespace
         juce::Path circle;
         circle.addEllipse (disc);
         drawShadow (g, circle, Colours::black.withAlpha (0.6f), 6, { 0, 2 });
-        g.setGradientFill (juce::ColourGradient (colour.brighter (0.25f), c.x, disc.getY(), colour.darker (0.35f), c.x, disc.getBottom(), false));
+        g.setGradientFill (gradient (colour.brighter (0.25f), { c.x, disc.getY() }, colour.darker (0.35f), { c.x, disc.getBottom() }));
         g.fillPath (circle);
         g.setColour (Colours::white.withAlpha (0.25f));
         g.drawEllipse (disc.reduced (1.5f), 1.0f);
@@ -102,7 +103,8 @@ namespace
             triangle.addTriangle (c.x, c.y - 30.0f, c.x + 34.0f, c.y + 28.0f, c.x - 34.0f, c.y + 28.0f);
             triangle = triangle.createPathWithRoundedCorners (6.0f);
             drawShadow (g, triangle, Colours::black.withAlpha (0.6f), 6, { 0, 2 });
-            g.setGradientFill (juce::ColourGradient (colours::amber.brighter (0.2f), c.x, c.y - 30.0f, colours::amber.darker (0.3f), c.x, c.y + 28.0f, false));
+            g.setGradientFill (gradient (colours::amber.brighter (0.2f), c.translated (0.0f, -30.0f),
+                                         colours::amber.darker (0.3f), c.translated (0.0f, 28.0f)));
             g.fillPath (triangle);
             g.setColour (Colour (0xff141416));
             g.fillRoundedRectangle (c.x - 3.0f, c.y - 14.0f, 6.0f, 26.0f, 3.0f);
@@ -142,14 +144,15 @@ namespace
     {
         drawLogoMark (g, Rectangle<float> (16.0f, 16.0f).withCentre ({ 24.0f, capCentreY }), colours::amber);
         drawLabel (g, "VANTIK", 38.0f, capCentreY, 13.0f, colours::print, Justification::left, 0.12f);
-        drawLabel (g, "TORVANE XR7114", (float) panelWidth - 16.0f, capCentreY, 10.0f, colours::printDim, Justification::right, 0.1f);
+        drawLabel (g, "TORVANE XR7114", (float) panelWidth - 16.0f, capCentreY, 10.0f, colours::printDim,
+                   Justification::right, 0.1f);
     }
 
     juce::Image fileBrowserBackground()
     {
         auto image = transparentImage (panelWidth, panelHeight);
         Graphics g (image);
-        g.setGradientFill (juce::ColourGradient (colours::panelTop, 0.0f, 0.0f, colours::panelBottom, 0.0f, (float) panelHeight, false));
+        g.setGradientFill (juce::ColourGradient::vertical (colours::panelTop, 0.0f, colours::panelBottom, (float) panelHeight));
         g.fillAll();
 
         g.setColour (colours::headerBar);
@@ -244,8 +247,9 @@ namespace
 
         drawLogoMark (g, Rectangle<float> (52.0f, 52.0f).withCentre ({ cx, 360.0f }), colours::amber);
         drawLabel (g, "VANTIK", cx, 408.0f, 26.0f, colours::print, Justification::horizontallyCentred, 0.3f);
-        drawLabel (g, "Copyright Vantik. All rights reserved.", cx, 432.0f, 10.0f, colours::printDim, Justification::horizontallyCentred);
-        drawLabel (g, "Click anywhere to close", cx, 462.0f, 10.0f, colours::printDim.withAlpha (0.8f), Justification::horizontallyCentred, 0.05f);
+        const auto centred = Justification::horizontallyCentred;
+        drawLabel (g, "Copyright Vantik. All rights reserved.", cx, 432.0f, 10.0f, colours::printDim, centred);
+        drawLabel (g, "Click anywhere to close", cx, 462.0f, 10.0f, colours::printDim.withAlpha (0.8f), centred, 0.05f);
         return image;
     }
 }

@@ -165,7 +165,8 @@ juce::Image composeEditor (const Scene& scene)
     // The preset name, as the preset menu's label draws it (black, centred).
     g.setColour (juce::Colours::black);
     g.setFont (15.0f);
-    g.drawFittedText ("Crunch Rhythm", juce::Rectangle<int> (67, 3, 192, 26).reduced (5, 1), juce::Justification::centred, 1);
+    g.drawFittedText ("Crunch Rhythm", juce::Rectangle<int> (67, 3, 192, 26).reduced (5, 1),
+                      juce::Justification::centred, 1);
     return image;
 }
 
@@ -205,7 +206,8 @@ void drawPanelText (juce::Graphics& g, const juce::String& text, juce::Rectangle
     g.drawFittedText (text, bounds.reduced (5, 1), juce::Justification::centred, 10);
 }
 
-juce::Image composeAlert (const juce::Image& editor, const char* icon, int iconSize, int numButtons, const juce::String& message)
+juce::Image composeAlert (const juce::Image& editor, const char* icon, int iconSize, int numButtons,
+                          const juce::String& message)
 {
     auto image = editor.createCopy();
     juce::Graphics g (image);
@@ -273,7 +275,8 @@ juce::Image composeAbout (const juce::Image& editor)
     g.drawImage (decode (BinaryData::aboutPanelPng, BinaryData::aboutPanelPngSize), juce::Rectangle<float> (0, 0, 325, 500));
     g.setColour (juce::Colours::white);
     g.setFont (15.0f);
-    g.drawFittedText ("1.1.0 (64bit)", juce::Rectangle<int> (150, 133, 100, 16).reduced (5, 1), juce::Justification::bottomLeft, 1);
+    g.drawFittedText ("1.1.0 (64bit)", juce::Rectangle<int> (150, 133, 100, 16).reduced (5, 1),
+                      juce::Justification::bottomLeft, 1);
     return image;
 }
 
@@ -298,7 +301,8 @@ juce::Image composeButtonFaces()
             juce::Graphics::ScopedSaveState state (g);
             if (column == 2)
                 g.setOpacity (0.5f);
-            drawButtonFace (g, faces[row].data, faces[row].size, { 8 + column * 140, 8 + row * 56, 132, 51 }, column == 1 ? 1 : 0);
+            const juce::Rectangle<int> bounds { 8 + column * 140, 8 + row * 56, 132, 51 };
+            drawButtonFace (g, faces[row].data, faces[row].size, bounds, column == 1 ? 1 : 0);
         }
     }
     return image;

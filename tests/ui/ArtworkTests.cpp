@@ -97,7 +97,9 @@ TEST_P (EmbeddedImage, DecodesToItsSizeLayoutAndFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P (Artwork, EmbeddedImage, ::testing::ValuesIn (expectedImages),
-                          [] (const ::testing::TestParamInfo<ExpectedImage>& info) { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<ExpectedImage>& info) {
+                              return std::string (info.param.name);
+                          });
 
 TEST (Artwork, EmbedsExactlyTheListedImages)
 {
