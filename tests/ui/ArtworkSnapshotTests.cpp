@@ -59,9 +59,8 @@ const Strip strips[] = {
 #undef TORVANE_STRIP
 
 // One frame of a strip drawn into its bounds, as the filmstrip controls draw it.
-void drawFrame (juce::Graphics& g, const Strip& strip, int frame)
+void drawFrame (juce::Graphics& g, const Strip& strip, const juce::Image& image, int frame)
 {
-    const auto image = decode (strip.data, strip.size);
     const int frameHeight = image.getHeight() / strip.frames;
     g.drawImage (image, strip.bounds.getX(), strip.bounds.getY(), strip.bounds.getWidth(), strip.bounds.getHeight(),
                  0, frame * frameHeight, image.getWidth(), frameHeight);
@@ -99,12 +98,13 @@ TEST (ArtworkSnapshots, EveryStripFrameContinuesTheBackgroundAtItsBorder)
     const auto bg = background();
     for (const auto& strip : strips)
     {
+        const auto image = decode (strip.data, strip.size);
         for (int frame = 0; frame < strip.frames; ++frame)
         {
             auto composed = bg.createCopy();
             {
                 juce::Graphics g (composed);
-                drawFrame (g, strip, frame);
+                drawFrame (g, strip, image, frame);
             }
             EXPECT_LE (largestBorderDifference (composed, bg, strip.bounds), 4)
                 << strip.control << " frame " << frame;
@@ -160,7 +160,7 @@ juce::Image composeEditor (const Scene& scene)
         const bool isCopyFace = juce::String (strip.control) == "abCopyButton_";
         const bool copyFaceForChannel = (strip.data == BinaryData::abCopyBtoAPng) == (scene.channel == 1);
         if (! isCopyFace || copyFaceForChannel)
-            drawFrame (g, strip, frameFor (strip, scene));
+            drawFrame (g, strip, decode (strip.data, strip.size), frameFor (strip, scene));
     }
     // The preset name, as the preset menu's label draws it (black, centred).
     g.setColour (juce::Colours::black);
