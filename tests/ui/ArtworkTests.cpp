@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 namespace
 {
@@ -69,6 +70,12 @@ const ExpectedImage expectedImages[] = {
 };
 
 #undef TORVANE_IMAGE
+
+// Test names and messages show the image's name rather than its bytes.
+void PrintTo (const ExpectedImage& image, std::ostream* out)
+{
+    *out << image.name;
+}
 
 class EmbeddedImage : public ::testing::TestWithParam<ExpectedImage>
 {
