@@ -3,6 +3,8 @@
 // frame), and review snapshots of the whole window and of every panel go to
 // <build>/snapshots/artwork-*.png.
 
+#include "UiTestSupport.h"
+
 #include <BinaryData.h>
 
 #include <juce_core/juce_core.h>
@@ -310,13 +312,7 @@ juce::Image composeButtonFaces()
 
 void writeSnapshot (const juce::Image& image, const juce::String& name)
 {
-    const juce::File dir (TORVANE_ARTWORK_SNAPSHOTS);
-    ASSERT_TRUE (dir.createDirectory());
-    const auto file = dir.getChildFile ("artwork-" + name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    uitest::writeSnapshot (image, "artwork-" + name + ".png");
 }
 
 TEST (ArtworkSnapshots, WritesTheEditorAndEveryPanel)
