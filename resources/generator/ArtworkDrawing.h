@@ -13,6 +13,14 @@
 namespace artwork
 {
 
+// The JUCE drawing types every generator file uses.
+using juce::Colour;
+namespace Colours = juce::Colours;
+using juce::Graphics;
+using juce::Justification;
+using juce::Point;
+using juce::Rectangle;
+
 // One generated image and the name it is embedded under.
 struct NamedImage
 {

@@ -11,13 +11,6 @@ namespace artwork
 
 namespace
 {
-    using juce::Colour;
-    namespace Colours = juce::Colours;
-    using juce::Graphics;
-    using juce::Justification;
-    using juce::Point;
-    using juce::Rectangle;
-
     constexpr float captionHeight = 11.5f;
     constexpr float captionTracking = 0.08f;
 

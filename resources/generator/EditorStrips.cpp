@@ -10,12 +10,6 @@ namespace artwork
 
 namespace
 {
-    using juce::Colour;
-    namespace Colours = juce::Colours;
-    using juce::Graphics;
-    using juce::Justification;
-    using juce::Point;
-    using juce::Rectangle;
     using namespace layout;
 
     using LegendPainter = std::function<void (Graphics&, Rectangle<float> face, bool pressed)>;

@@ -12,13 +12,6 @@ namespace artwork
 
 namespace
 {
-    using juce::Colour;
-    namespace Colours = juce::Colours;
-    using juce::Graphics;
-    using juce::Justification;
-    using juce::Point;
-    using juce::Rectangle;
-
     constexpr int panelWidth = layout::width;
     constexpr int panelHeight = layout::height;
 
