@@ -243,6 +243,29 @@ TEST_F (PresetBrowser, TheNestedPromptOverwritesOnOkAndReturnsToTheBrowserOnCanc
     EXPECT_EQ (notifications.count, notified + 1);
 }
 
+TEST_F (PresetBrowser, ReturnInTheNameBoxSavesOnceSaveIsEnabled)
+{
+    browser.show();
+    juce::TextEditor* nameBox = nullptr;
+    for (auto* c : fileBrowser().getChildren())
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (c))
+            nameBox = editor;
+    ASSERT_NE (nameBox, nullptr);
+
+    // Typed, but not yet seen by the timer: SAVE is still disabled.
+    nameBox->setText ("Lead");
+    nameBox->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pump();
+    EXPECT_FALSE (root.getChildFile ("Lead.txrp").exists());
+    EXPECT_TRUE (browser.isVisible());
+
+    browser.timerCallback();
+    nameBox->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return ! browser.isVisible(); }));
+    EXPECT_TRUE (root.getChildFile ("Lead.txrp").existsAsFile());
+    EXPECT_EQ (processor.getCurrentPresetPath(), "Lead.txrp");
+}
+
 TEST_F (PresetBrowser, OpensInThePresetsFolderUnlessLeftInsideIt)
 {
     // Built before the folder exists, as on a first run without factory
