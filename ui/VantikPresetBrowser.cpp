@@ -1,0 +1,102 @@
+#include "VantikPresetBrowser.h"
+
+#include "Folders.h"
+#include "PluginProcessor.h"
+#include "VantikOverlay.h"
+#include "VantikPresetMenu.h"
+
+VantikPresetBrowser::VantikPresetBrowser (const juce::String& componentName, const juce::String& title,
+                                          const juce::File& folder, const juce::String& pattern,
+                                          TorvaneXR7114AudioProcessor* processorToUse, VantikPresetMenu* presetMenuToUse)
+    : VantikFileBrowser (componentName, title, folder, pattern, 5, 1, 5),
+      presetMenu (presetMenuToUse),
+      processor (processorToUse),
+      overwriteComponent_ ("overwriteComponent_", processorToUse, presetMenuToUse)
+{
+    addChildComponent (overwriteComponent_);
+    overwriteComponent_.setParentIsModal (true);
+}
+
+VantikPresetBrowser::~VantikPresetBrowser() = default;
+
+void VantikPresetBrowser::show()
+{
+    // The browser opens where SAVE can work: in the presets folder, unless
+    // the user left it in one of its sub-folders. The folder may not have
+    // existed when the browser was built.
+    if (auto* browser = getFileBrowser(); browser != nullptr && ! torvane::isInsidePresetsFolder (browser->getRoot()))
+        browser->setRoot (torvane::presetsFolder());
+
+    VantikFileBrowser::show();
+}
+
+juce::File VantikPresetBrowser::getSaveTarget() const
+{
+    auto* browser = getFileBrowser();
+    if (browser == nullptr || ! browser->currentFileIsValid())
+        return {};
+
+    // An empty name box names the current folder, which is no preset.
+    const auto selected = browser->getSelectedFile (0);
+    auto path = selected.getFullPathName();
+    if (path.isEmpty() || selected == browser->getRoot())
+        return {};
+
+    if (! path.endsWith (".txrp"))
+        path << ".txrp";
+
+    const juce::File target (path);
+    return torvane::isInsidePresetsFolder (target) ? target : juce::File();
+}
+
+void VantikPresetBrowser::timerCallback()
+{
+    auto* browser = getFileBrowser();
+    if (browser == nullptr)
+        return;
+
+    vantik::overlay::setUsable (*okButton, getSaveTarget() != juce::File());
+    // A new folder is made in the current folder, so that is what must lie
+    // inside.
+    vantik::overlay::setUsable (*newFolderButton, torvane::isInsidePresetsFolder (browser->getRoot()));
+}
+
+void VantikPresetBrowser::saveSelectedPreset()
+{
+    if (presetMenu == nullptr || processor == nullptr)
+        return;
+
+    const auto target = getSaveTarget();
+    if (target == juce::File())
+        return;
+
+    if (! target.existsAsFile())
+    {
+        presetMenu->savePreset (processor, target.getFullPathName());
+        processor->setCurrentPresetPath (presetMenu->getCurrentItemPath());
+        getFileBrowser()->refresh();
+        hide();
+        return;
+    }
+
+    overwriteComponent_.setBounds (0, 0, 325, 500);
+    overwriteComponent_.askToOverwrite (target);
+}
+
+void VantikPresetBrowser::okButtonClicked()
+{
+    saveSelectedPreset();
+    if (processor != nullptr)
+        processor->updateHostDisplay();
+}
+
+void VantikPresetBrowser::cancelButtonClicked()
+{
+    hide();
+}
+
+void VantikPresetBrowser::newFolderButtonClicked()
+{
+    if (auto* browser = getFileBrowser(); browser != nullptr && torvane::isInsidePresetsFolder (browser->getRoot()))
+        VantikFileBrowser::newFolderButtonClicked();
+}

@@ -1,0 +1,183 @@
+#include "VantikFileBrowser.h"
+
+#include "VantikOverlay.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+    using Flags = juce::FileBrowserComponent::FileChooserFlags;
+
+    // The browser component's flags for each mode; 0 for a mode that has none.
+    int flagsForMode (int mode)
+    {
+        switch (mode)
+        {
+            case 1: return Flags::openMode | Flags::canSelectFiles;
+            case 2: return Flags::openMode | Flags::canSelectFiles | Flags::canSelectMultipleItems;
+            case 3: return Flags::openMode | Flags::canSelectFiles | Flags::canSelectDirectories | Flags::canSelectMultipleItems;
+            case 4: return Flags::openMode | Flags::canSelectDirectories;
+            case 5: return Flags::saveMode | Flags::canSelectFiles | Flags::warnAboutOverwriting;
+            default: return 0;
+        }
+    }
+
+    juce::Image titleImageFor (int type)
+    {
+        using namespace BinaryData;
+        switch (type)
+        {
+            case 1: return juce::ImageFileFormat::loadFrom (saveAsTitlePng, (size_t) saveAsTitlePngSize);
+            case 2: return juce::ImageFileFormat::loadFrom (loadTitlePng, (size_t) loadTitlePngSize);
+            case 3: return juce::ImageFileFormat::loadFrom (importTitlePng, (size_t) importTitlePngSize);
+            default: return {};
+        }
+    }
+}
+
+VantikFileBrowser::VantikFileBrowser (const juce::String& componentName, const juce::String& /*title*/,
+                                      const juce::File& folder, const juce::String& pattern, int mode,
+                                      int titleType, int okType)
+    : juce::Component (componentName),
+      wildcard (pattern.trim().isEmpty() ? juce::String ("*") : pattern),
+      initialFolder (folder),
+      browserMode (mode),
+      titleImageType (titleType),
+      okImageType (okType)
+{
+    if (const int flags = flagsForMode (browserMode); flags != 0)
+        buildContent (flags);
+}
+
+VantikFileBrowser::~VantikFileBrowser()
+{
+    if (fileBrowser != nullptr)
+        fileBrowser->removeListener (this);
+}
+
+void VantikFileBrowser::buildContent (int flags)
+{
+    using namespace vantik::overlay;
+
+    fileFilter = std::make_unique<juce::WildcardFileFilter> ((flags & Flags::canSelectFiles) != 0 ? wildcard : juce::String(),
+                                                             (flags & Flags::canSelectDirectories) != 0 ? "*" : "",
+                                                             juce::String());
+
+    backgroundImage = juce::ImageFileFormat::loadFrom (BinaryData::fileBrowserBackgroundPng,
+                                                       (size_t) BinaryData::fileBrowserBackgroundPngSize);
+    setSize (backgroundImage.getWidth(), backgroundImage.getHeight());
+    titleImage = titleImageFor (titleImageType);
+
+    titleText_ = std::make_unique<juce::Label> ("titleText_");
+    addAndMakeVisible (*titleText_);
+    titleText_->setJustificationType (juce::Justification::centred);
+    titleText_->setColour (juce::Label::textColourId, juce::Colours::white);
+
+    fileBrowser = std::make_unique<juce::FileBrowserComponent> (flags, initialFolder, fileFilter.get(), nullptr);
+    addAndMakeVisible (*fileBrowser);
+    fileBrowser->setBounds (12, 80, 300, 275);
+    fileBrowser->setColour (juce::Label::textColourId, juce::Colours::white);
+    fileBrowser->addListener (this);
+
+    okButton = std::make_unique<Vantik2StateKickButton> ("OK");
+    addAndMakeVisible (*okButton);
+    okButton->setImage (buttonImage (okImageType));
+    okButton->setBounds (179, 357, 132, 51);
+    okButton->onClick = [this] { okButtonClicked(); };
+
+    cancelButton = std::make_unique<Vantik2StateKickButton> ("CANCEL");
+    addAndMakeVisible (*cancelButton);
+    cancelButton->setImage (buttonImage (cancelImageType));
+    cancelButton->setBounds (179, 407, 132, 51);
+    cancelButton->onClick = [this] { cancelButtonClicked(); };
+
+    if (browserMode == 5)
+    {
+        newFolderButton = std::make_unique<Vantik2StateKickButton> ("New Folder");
+        addAndMakeVisible (*newFolderButton);
+        newFolderButton->setImage (buttonImage (newFolderImageType));
+        newFolderButton->setBounds (16, 357, 132, 51);
+
+        newFolderComponent_ = std::make_unique<VantikNewFolderComponent> ("newFolderComponent_", fileBrowser.get(),
+                                                                          "Please enter the name of the new folder:");
+        addChildComponent (*newFolderComponent_);
+        newFolderComponent_->setParentIsModal (true);
+        newFolderButton->onClick = [this] { newFolderButtonClicked(); };
+    }
+}
+
+void VantikFileBrowser::show()
+{
+    // Without content there is nothing to show, and a blank modal panel
+    // would lock the window.
+    if (fileBrowser == nullptr)
+        return;
+
+    vantik::overlay::takeModalState (*this, parentIsModal);
+
+    titleText_->setBounds (0, 0, 300, 37);
+    fileBrowser->refresh();
+    fileBrowser->setFileName ({});
+
+    if (newFolderComponent_ != nullptr)
+        newFolderComponent_->setBounds (0, 0, 325, 500);
+
+    setVisible (true);
+    for (auto* child : fileBrowser->getChildren())
+        if (auto* nameBox = dynamic_cast<juce::TextEditor*> (child))
+            if (nameBox->isShowing())
+                nameBox->grabKeyboardFocus();
+
+    timerCallback();
+    startTimer (200);
+}
+
+void VantikFileBrowser::hide()
+{
+    vantik::overlay::giveModalStateBack (*this, parentIsModal);
+    stopTimer();
+}
+
+void VantikFileBrowser::okButtonClicked()     { hide(); }
+void VantikFileBrowser::cancelButtonClicked() { hide(); }
+
+void VantikFileBrowser::newFolderButtonClicked()
+{
+    if (newFolderComponent_ != nullptr && fileBrowser != nullptr && fileBrowser->getRoot().isDirectory())
+        newFolderComponent_->show();
+}
+
+void VantikFileBrowser::setParentIsModal (bool isModal)
+{
+    parentIsModal = isModal;
+}
+
+void VantikFileBrowser::fileDoubleClicked (const juce::File&)
+{
+    if (okButton != nullptr)
+        okButton->triggerClick();
+}
+
+void VantikFileBrowser::timerCallback()
+{
+    if (fileBrowser == nullptr)
+        return;
+
+    if (browserMode == 5)
+        vantik::overlay::setUsable (*okButton, fileBrowser->currentFileIsValid());
+    else if (browserMode == 1)
+        vantik::overlay::setUsable (*okButton, fileBrowser->getSelectedFile (0).existsAsFile());
+}
+
+bool VantikFileBrowser::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    return vantik::overlay::isInAnotherWindow (*this, target);
+}
+
+void VantikFileBrowser::paint (juce::Graphics& g)
+{
+    g.drawImageAt (backgroundImage, 0, 0);
+    g.drawImageAt (titleImage, 0, 0);
+    g.setColour (juce::Colour (0xff808080));
+    g.drawRect (getLocalBounds(), 1);
+}

@@ -1,0 +1,77 @@
+#include "VantikOverlay.h"
+
+#include <BinaryData.h>
+
+namespace vantik::overlay
+{
+    namespace
+    {
+        juce::Image decode (const void* data, int size)
+        {
+            return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        }
+    }
+
+    juce::Image buttonImage (int buttonImageType)
+    {
+        using namespace BinaryData;
+        switch (buttonImageType)
+        {
+            case 3:
+            case 4:  return decode (cancelButtonPng, cancelButtonPngSize);
+            case 5:  return decode (saveButtonPng, saveButtonPngSize);
+            case 7:  return decode (importButtonPng, importButtonPngSize);
+            case 8:  return decode (newFolderButtonPng, newFolderButtonPngSize);
+            case 9:  return decode (downloadButtonPng, downloadButtonPngSize);
+            case 10: return decode (overwriteButtonPng, overwriteButtonPngSize);
+            default: return decode (okButtonPng, okButtonPngSize);
+        }
+    }
+
+    juce::Image alertIcon (int alertIconType)
+    {
+        using namespace BinaryData;
+        switch (alertIconType)
+        {
+            case 3:  return decode (alertSuccessIconPng, alertSuccessIconPngSize);
+            case 4:  return decode (alertErrorIconPng, alertErrorIconPngSize);
+            default: return decode (alertWarningIconPng, alertWarningIconPngSize);
+        }
+    }
+
+    void takeModalState (juce::Component& panel, bool parentIsModal)
+    {
+        if (panel.isCurrentlyModal (false))
+            return;
+
+        if (auto* parent = panel.getParentComponent();
+            parentIsModal && parent != nullptr && parent == juce::Component::getCurrentlyModalComponent())
+            parent->exitModalState (1);
+
+        // Makes the panel visible as well.
+        panel.enterModalState (true, nullptr, false);
+    }
+
+    void giveModalStateBack (juce::Component& panel, bool parentIsModal)
+    {
+        const bool wasModal = panel.isCurrentlyModal (false);
+        panel.exitModalState (1);
+
+        if (auto* parent = panel.getParentComponent();
+            parentIsModal && wasModal && parent != nullptr && parent != juce::Component::getCurrentlyModalComponent())
+            parent->enterModalState (true, nullptr, false);
+
+        panel.setVisible (false);
+    }
+
+    void setUsable (juce::Button& button, bool usable)
+    {
+        button.setAlpha (usable ? 1.0f : 0.5f);
+        button.setEnabled (usable);
+    }
+
+    bool isInAnotherWindow (const juce::Component& panel, const juce::Component* target)
+    {
+        return target != nullptr && target->getTopLevelComponent() != panel.getTopLevelComponent();
+    }
+}

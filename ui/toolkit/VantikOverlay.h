@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// What the toolkit's overlay panels share. A panel is a hidden child of the
+// editor's full size that is modal while it is shown, so nothing beneath it
+// reacts. A panel nested in another panel takes the modal state over from its
+// parent when shown and hands it back when hidden; modal states never nest
+// inside one another, and no panel runs a modal loop (entering the modal
+// state only routes input).
+namespace vantik::overlay
+{
+    // Button faces by buttonImageType: 3 and 4 CANCEL, 5 SAVE, 7 IMPORT,
+    // 8 NEW FOLDER, 9 DOWNLOAD, 10 OVERWRITE, any other value OK. Two frames,
+    // decoded afresh on every call.
+    juce::Image buttonImage (int buttonImageType);
+
+    // Alert icon layers by alertIconType: 3 success, 4 error, any other value
+    // warning. Decoded afresh on every call.
+    juce::Image alertIcon (int alertIconType);
+
+    // Makes the panel modal (taking the keyboard focus) and visible. With
+    // parentIsModal, a parent that is the topmost modal component leaves its
+    // modal state first. Showing a panel that is modal already changes nothing.
+    void takeModalState (juce::Component& panel, bool parentIsModal);
+
+    // Ends the panel's modal state and hides it. With parentIsModal, a panel
+    // that was modal gives the modal state back to its parent, unless the
+    // parent is the topmost modal component already. Hiding a panel that is
+    // not modal hands nothing over, so a stray hide never opens its parent.
+    void giveModalStateBack (juce::Component& panel, bool parentIsModal);
+
+    // A usable button is opaque and enabled, an unusable one half transparent
+    // and disabled (alpha first; a change of alpha repaints).
+    void setUsable (juce::Button& button, bool usable);
+
+    // True when `target` lies in another window than the panel (another
+    // editor of this plug-in in the same host process): a panel blocks the
+    // controls of its own window only.
+    bool isInAnotherWindow (const juce::Component& panel, const juce::Component* target);
+}

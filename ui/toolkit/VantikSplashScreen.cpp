@@ -1,0 +1,54 @@
+#include "VantikSplashScreen.h"
+
+#include "VantikOverlay.h"
+
+#include <BinaryData.h>
+
+VantikSplashScreen::VantikSplashScreen (const juce::String& componentName)
+    : juce::Component (componentName)
+{
+    backgroundImage = juce::ImageFileFormat::loadFrom (BinaryData::aboutPanelPng,
+                                                       (size_t) BinaryData::aboutPanelPngSize);
+    setSize (backgroundImage.getWidth(), backgroundImage.getHeight());
+
+    addAndMakeVisible (versionLabel_);
+    versionLabel_.setBounds (150, 133, 100, 16);
+    versionLabel_.setJustificationType (juce::Justification::bottomLeft);
+    versionLabel_.setColour (juce::Label::textColourId, juce::Colours::white);
+    // A click on the version text is a click on the picture: it closes too.
+    versionLabel_.setInterceptsMouseClicks (false, false);
+
+    setVisible (false);
+}
+
+VantikSplashScreen::~VantikSplashScreen() = default;
+
+void VantikSplashScreen::show()
+{
+    vantik::overlay::takeModalState (*this, false);
+}
+
+void VantikSplashScreen::hide()
+{
+    vantik::overlay::giveModalStateBack (*this, false);
+}
+
+void VantikSplashScreen::setVersionText (const juce::String& text)
+{
+    versionLabel_.setText (text, juce::dontSendNotification);
+}
+
+void VantikSplashScreen::mouseDown (const juce::MouseEvent&)
+{
+    hide();
+}
+
+bool VantikSplashScreen::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    return vantik::overlay::isInAnotherWindow (*this, target);
+}
+
+void VantikSplashScreen::paint (juce::Graphics& g)
+{
+    g.drawImage (backgroundImage, getLocalBounds().toFloat());
+}
