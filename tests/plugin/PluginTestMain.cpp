@@ -7,31 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-namespace
-{
-    // A test that opens desktop windows (popup menus, a hosted plug-in's
-    // editor) is a host process, and like JUCE's own standalone apps it
-    // ignores X protocol errors: without a window manager the atoms JUCE asks
-    // for only if they exist (WM_PROTOCOLS, WM_STATE) are missing, and Xlib's
-    // default handler would end the process on the first window. JUCE loads
-    // libX11 at run time, so the handler is set through the same library.
-    int ignoreXError (void*, void*) { return 0; }
-
-    void tolerateXErrors()
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            return;
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
-            if (auto* setHandler = reinterpret_cast<void* (*) (int (*) (void*, void*))> (dlsym (x11, "XSetErrorHandler")))
-                setHandler (ignoreXError);
-    }
-}
 
 int main (int argc, char** argv)
 {
@@ -46,7 +24,6 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juceSystem;
-        tolerateXErrors();
         ::testing::InitGoogleTest (&argc, argv);
         result = RUN_ALL_TESTS();
     }

@@ -15,6 +15,8 @@ VantikAlertComponent::VantikAlertComponent (const juce::String& componentName)
     addAndMakeVisible (titleText_);
     titleText_.setJustificationType (juce::Justification::centred);
     titleText_.setColour (juce::Label::textColourId, juce::Colours::white);
+    // A long message wraps onto more lines rather than being squeezed.
+    titleText_.setMinimumHorizontalScale (1.0f);
 
     addAndMakeVisible (okButton);
     okButton.setImage (vantik::overlay::buttonImage (okImageType));
@@ -37,7 +39,7 @@ void VantikAlertComponent::show (int numButtons, int alertIconType)
     if (numButtons != 1 && numButtons != 2)
         return;
 
-    vantik::overlay::takeModalState (*this, parentIsModal);
+    modal.show (*this, parentIsModal);
 
     if (alertIconType != iconType)
     {
@@ -65,7 +67,7 @@ void VantikAlertComponent::show (int numButtons, int alertIconType)
 
 void VantikAlertComponent::hide()
 {
-    vantik::overlay::giveModalStateBack (*this, parentIsModal);
+    modal.hide (*this);
 }
 
 void VantikAlertComponent::okButtonClicked()     { hide(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VantikOverlay.h"
+
 #include "VantikButtons.h"
 
 // The message panel: a card with an icon, a message and OK, or OK and CANCEL.
@@ -41,6 +43,7 @@ protected:
     int okImageType = 1, cancelImageType = 3;
     juce::Label titleText_ { "titleText_" };
     Vantik2StateKickButton okButton { "OK" }, cancelButton { "CANCEL" };
+    vantik::overlay::ModalHandOver modal;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantikAlertComponent)

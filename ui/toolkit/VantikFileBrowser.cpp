@@ -113,7 +113,7 @@ void VantikFileBrowser::show()
     if (fileBrowser == nullptr)
         return;
 
-    vantik::overlay::takeModalState (*this, parentIsModal);
+    modal.show (*this, parentIsModal);
 
     titleText_->setBounds (0, 0, 300, 37);
     fileBrowser->refresh();
@@ -134,7 +134,7 @@ void VantikFileBrowser::show()
 
 void VantikFileBrowser::hide()
 {
-    vantik::overlay::giveModalStateBack (*this, parentIsModal);
+    modal.hide (*this);
     stopTimer();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VantikOverlay.h"
+
 #include "VantikNewFolderComponent.h"
 
 #include <memory>
@@ -74,6 +76,7 @@ protected:
     std::unique_ptr<Vantik2StateKickButton> okButton, cancelButton, newFolderButton;
     std::unique_ptr<juce::FileBrowserComponent> fileBrowser;
     std::unique_ptr<VantikNewFolderComponent> newFolderComponent_;
+    vantik::overlay::ModalHandOver modal;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantikFileBrowser)

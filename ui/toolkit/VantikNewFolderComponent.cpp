@@ -56,7 +56,7 @@ void VantikNewFolderComponent::setParentIsModal (bool isModal)
 void VantikNewFolderComponent::show()
 {
     textEditor_.clear();
-    vantik::overlay::takeModalState (*this, parentIsModal);
+    modal.show (*this, parentIsModal);
     textEditor_.grabKeyboardFocus();
     timerCallback();
     startTimer (200);
@@ -64,7 +64,7 @@ void VantikNewFolderComponent::show()
 
 void VantikNewFolderComponent::hide()
 {
-    vantik::overlay::giveModalStateBack (*this, parentIsModal);
+    modal.hide (*this);
     stopTimer();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "VantikOverlay.h"
+
 #include "VantikAlertComponent.h"
 
 // Asks for a folder name and creates that folder in the file browser's
 // current folder. Nested in a file browser: it takes the modal state from the
 // browser while shown, and its own alert takes it in turn for an error.
 class VantikNewFolderComponent : public juce::Component,
-                                 private juce::Timer
+                                 public juce::Timer
 {
 public:
     VantikNewFolderComponent (const juce::String& componentName, juce::FileBrowserComponent* browser,
@@ -42,6 +44,7 @@ private:
     Vantik2StateKickButton okButton { "OK" }, cancelButton { "CANCEL" };
     VantikAlertComponent alertComponent_ { "alertComponent_" };
     juce::FileBrowserComponent* browser = nullptr;
+    vantik::overlay::ModalHandOver modal;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantikNewFolderComponent)
 };

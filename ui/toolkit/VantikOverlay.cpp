@@ -39,27 +39,30 @@ namespace vantik::overlay
         }
     }
 
-    void takeModalState (juce::Component& panel, bool parentIsModal)
+    void ModalHandOver::show (juce::Component& panel, bool parentIsModal)
     {
         if (panel.isCurrentlyModal (false))
             return;
 
+        takenFrom = nullptr;
         if (auto* parent = panel.getParentComponent();
             parentIsModal && parent != nullptr && parent == juce::Component::getCurrentlyModalComponent())
+        {
             parent->exitModalState (1);
+            takenFrom = parent;
+        }
 
         // Makes the panel visible as well.
         panel.enterModalState (true, nullptr, false);
     }
 
-    void giveModalStateBack (juce::Component& panel, bool parentIsModal)
+    void ModalHandOver::hide (juce::Component& panel)
     {
-        const bool wasModal = panel.isCurrentlyModal (false);
         panel.exitModalState (1);
 
-        if (auto* parent = panel.getParentComponent();
-            parentIsModal && wasModal && parent != nullptr && parent != juce::Component::getCurrentlyModalComponent())
-            parent->enterModalState (true, nullptr, false);
+        if (takenFrom != nullptr && ! takenFrom->isCurrentlyModal (false))
+            takenFrom->enterModalState (true, nullptr, false);
+        takenFrom = nullptr;
 
         panel.setVisible (false);
     }

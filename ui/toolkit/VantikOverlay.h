@@ -5,9 +5,9 @@
 // What the toolkit's overlay panels share. A panel is a hidden child of the
 // editor's full size that is modal while it is shown, so nothing beneath it
 // reacts. A panel nested in another panel takes the modal state over from its
-// parent when shown and hands it back when hidden; modal states never nest
-// inside one another, and no panel runs a modal loop (entering the modal
-// state only routes input).
+// parent when shown and hands it back when hidden, so only the topmost panel
+// takes input. No panel runs a modal loop: entering the modal state only
+// routes input.
 namespace vantik::overlay
 {
     // Button faces by buttonImageType: 3 and 4 CANCEL, 5 SAVE, 7 IMPORT,
@@ -19,16 +19,22 @@ namespace vantik::overlay
     // warning. Decoded afresh on every call.
     juce::Image alertIcon (int alertIconType);
 
-    // Makes the panel modal (taking the keyboard focus) and visible. With
-    // parentIsModal, a parent that is the topmost modal component leaves its
-    // modal state first. Showing a panel that is modal already changes nothing.
-    void takeModalState (juce::Component& panel, bool parentIsModal);
+    // One panel's modal state. show makes the panel modal (taking the
+    // keyboard focus) and visible; with parentIsModal, a parent that is the
+    // topmost modal component hands its modal state over first. hide ends the
+    // panel's modal state, gives it back to the parent it was taken from (if
+    // the parent has not become modal again meanwhile) and hides the panel.
+    // Showing a shown panel changes nothing, and a panel gives back only what
+    // it took, so a stray hide never opens its parent.
+    class ModalHandOver
+    {
+    public:
+        void show (juce::Component& panel, bool parentIsModal);
+        void hide (juce::Component& panel);
 
-    // Ends the panel's modal state and hides it. With parentIsModal, a panel
-    // that was modal gives the modal state back to its parent, unless the
-    // parent is the topmost modal component already. Hiding a panel that is
-    // not modal hands nothing over, so a stray hide never opens its parent.
-    void giveModalStateBack (juce::Component& panel, bool parentIsModal);
+    private:
+        juce::Component::SafePointer<juce::Component> takenFrom;
+    };
 
     // A usable button is opaque and enabled, an unusable one half transparent
     // and disabled (alpha first; a change of alpha repaints).

@@ -25,12 +25,12 @@ VantikSplashScreen::~VantikSplashScreen() = default;
 
 void VantikSplashScreen::show()
 {
-    vantik::overlay::takeModalState (*this, false);
+    modal.show (*this, false);
 }
 
 void VantikSplashScreen::hide()
 {
-    vantik::overlay::giveModalStateBack (*this, false);
+    modal.hide (*this);
 }
 
 void VantikSplashScreen::setVersionText (const juce::String& text)

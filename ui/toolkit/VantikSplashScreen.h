@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VantikOverlay.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The about panel: the product's picture with the version written on it.
@@ -26,6 +28,7 @@ protected:
 private:
     juce::Image backgroundImage;
     juce::Label versionLabel_ { "versionLabel_" };
+    vantik::overlay::ModalHandOver modal;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantikSplashScreen)
 };

@@ -1,0 +1,365 @@
+// The preset save browser and the overwrite prompts over a temporary presets
+// folder: one table of typed names and folders (new names, extensions,
+// existing presets and folders, the folder's parent and a sibling named like
+// it, "..", absolute paths and symbolic links out of the folder) with what
+// SAVE and New Folder allow and what a SAVE click writes; the nested prompt's
+// OK and CANCEL with the modal state handed back and forth; where the browser
+// opens; and the editor's own prompt.
+
+#include "Folders.h"
+#include "PanelTestSupport.h"
+#include "PluginProcessor.h"
+#include "VantikPresetBrowser.h"
+#include "VantikPresetMenu.h"
+
+#include <cmath>
+#include <map>
+
+using namespace paneltest;
+
+namespace
+{
+    using Processor = TorvaneXR7114AudioProcessor;
+
+    // Every file below a folder (by full path) with its text; links are
+    // neither followed nor listed.
+    std::map<juce::String, juce::String> filesBelow (const juce::File& folder)
+    {
+        std::map<juce::String, juce::String> files;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+            if (! entry.getFile().isSymbolicLink())
+                files[entry.getFile().getFullPathName()] = entry.getFile().loadFileAsString();
+        return files;
+    }
+
+    struct HostNotifications : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++count; }
+        int count = 0;
+    };
+
+    struct PresetBrowser : ::testing::Test
+    {
+        PresetBrowser()
+        {
+            documents.deleteRecursively();
+            outside.deleteRecursively();
+            root.getChildFile ("Sub").createDirectory();
+            root.getChildFile ("Old.txrp").replaceWithText ("old");
+            root.getChildFile ("Sub").getChildFile ("Deep.txrp").replaceWithText ("deep");
+            sibling.createDirectory();
+            outside.getChildFile ("Target.txrp").create();
+            outside.getChildFile ("Target.txrp").replaceWithText ("target");
+            outside.createSymbolicLink (root.getChildFile ("Link"), true);
+            outside.getChildFile ("Target.txrp").createSymbolicLink (root.getChildFile ("Trap.txrp"), true);
+
+            menu.setRootFolder (root.getFullPathName());
+            menu.setWildcard ("*.txrp");
+            window.addAndMakeVisible (menu);
+            window.addChildComponent (browser);
+            browser.setBounds (0, 0, 325, 500);
+            browser.setParentIsModal (false);
+            processor.addListener (&notifications);
+        }
+
+        ~PresetBrowser() override
+        {
+            processor.removeListener (&notifications);
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            pump();
+            documents.deleteRecursively();
+            outside.deleteRecursively();
+        }
+
+        juce::FileBrowserComponent& fileBrowser() { return *browser.getFileBrowser(); }
+        juce::Button& save()      { return *child<juce::Button> (browser, "OK"); }
+        juce::Button& newFolder() { return *child<juce::Button> (browser, "New Folder"); }
+        VantikOverwriteComponent2& prompt() { return browser.getOverwriteComponent(); }
+
+        static bool usable (juce::Button& b) { return b.isEnabled() && b.getAlpha() == 1.0f; }
+        static bool unusable (juce::Button& b) { return ! b.isEnabled() && std::abs (b.getAlpha() - 0.5f) < 0.01f; }
+
+        // Everything a save could touch: the Documents tree and the folder
+        // outside it.
+        std::map<juce::String, juce::String> allFiles() const
+        {
+            auto files = filesBelow (documents);
+            for (const auto& [path, text] : filesBelow (outside))
+                files["<outside>/" + path] = text;
+            return files;
+        }
+
+        const juce::File root = torvane::presetsFolder();
+        const juce::File documents = torvane::userDocumentsFolder();
+        const juce::File sibling = root.getSiblingFile (root.getFileName() + " Old");
+        const juce::File outside = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Outside");
+        const juce::String sep = juce::File::getSeparatorString();
+
+        Processor processor;
+        HostNotifications notifications;
+        Window window;
+        VantikPresetMenu menu { "presetMenu_" };
+        VantikPresetBrowser browser { "savePresetBrowser_", "Save", root, "*.txrp", &processor, &menu };
+    };
+}
+
+TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
+{
+    enum Outcome { writes, asks, nothing };
+    struct Case
+    {
+        juce::String label;
+        juce::File folder;        // where the browser stands
+        juce::String typed;       // the name box
+        bool saveEnabled, newFolderEnabled;
+        Outcome outcome;
+        juce::String written;     // relative to the presets folder
+    };
+
+    const auto abs = [] (const juce::File& f) { return f.getFullPathName(); };
+    const Case cases[] = {
+        { "new name", root, "Lead", true, true, writes, "Lead.txrp" },
+        { "name with the extension", root, "Lead.txrp", true, true, writes, "Lead.txrp" },
+        { "another extension is kept", root, "Lead.TXRP", true, true, writes, "Lead.TXRP.txrp" },
+        { "in a sub-folder", root.getChildFile ("Sub"), "Solo", true, true, writes, "Sub" + sep + "Solo.txrp" },
+        { "sub-folder typed", root, "Sub" + sep + "Solo", true, true, writes, "Sub" + sep + "Solo.txrp" },
+        { "existing preset", root, "Old", true, true, asks, "Old.txrp" },
+        { "existing preset with extension", root, "Old.txrp", true, true, asks, "Old.txrp" },
+        { "existing preset in a sub-folder", root.getChildFile ("Sub"), "Deep", true, true, asks, "Sub" + sep + "Deep.txrp" },
+        { "empty name", root, "", false, true, nothing, {} },
+        { "existing folder", root, "Sub", false, true, nothing, {} },
+        { "the folder's parent", root.getParentDirectory(), "Lead", false, false, nothing, {} },
+        { "the folder's parent, empty name", root.getParentDirectory(), "", false, false, nothing, {} },
+        { "the folder typed from its parent", root.getParentDirectory(), root.getFileName(), false, false, nothing, {} },
+        { "sibling named like the folder", sibling, "Lead", false, false, nothing, {} },
+        { "sibling typed", root, ".." + sep + sibling.getFileName() + sep + "Lead", false, true, nothing, {} },
+        { "'..' out of the folder", root, ".." + sep + "Lead", false, true, nothing, {} },
+        { "'..' back inside", root.getChildFile ("Sub"), ".." + sep + "Lead", true, true, writes, "Lead.txrp" },
+        { "'..' alone", root.getChildFile ("Sub"), "..", false, true, nothing, {} },
+        { "absolute path outside", root, abs (outside.getChildFile ("Lead")), false, true, nothing, {} },
+        { "absolute path inside", root, abs (root.getChildFile ("Sub").getChildFile ("Abs")), true, true, writes, "Sub" + sep + "Abs.txrp" },
+        { "into a link out of the folder", root, "Link" + sep + "Lead", false, true, nothing, {} },
+        { "standing in a link out of the folder", root.getChildFile ("Link"), "Lead", false, false, nothing, {} },
+        { "a preset that links out of the folder", root, "Trap", false, true, nothing, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label.toStdString());
+        root.getChildFile ("Old.txrp").replaceWithText ("old");
+        root.getChildFile ("Sub").getChildFile ("Deep.txrp").replaceWithText ("deep");
+        for (auto name : { "Lead.txrp", "Lead.TXRP.txrp", "Sub/Solo.txrp", "Sub/Abs.txrp" })
+            root.getChildFile (name).deleteFile();
+        processor.setCurrentPresetPath ("Init.txrp");
+
+        browser.show();
+        fileBrowser().setRoot (c.folder);
+        fileBrowser().setFileName (c.typed);
+        browser.timerCallback();
+        EXPECT_TRUE (c.saveEnabled ? usable (save()) : unusable (save()));
+        EXPECT_TRUE (c.newFolderEnabled ? usable (newFolder()) : unusable (newFolder()));
+
+        // SAVE's action runs even where the button is disabled (a click that
+        // arrives before the timer tick): it must refuse the same names.
+        const auto before = allFiles();
+        const int notified = notifications.count;
+        browser.okButtonClicked();
+        EXPECT_EQ (notifications.count, notified + 1) << "SAVE tells the host once, whatever it did";
+
+        auto after = allFiles();
+        if (c.outcome == writes)
+        {
+            EXPECT_FALSE (browser.isVisible());
+            EXPECT_EQ (topModal(), nullptr);
+            const auto written = root.getFullPathName() + sep + c.written;
+            ASSERT_EQ (after.count (written), 1u);
+            EXPECT_TRUE (after[written].contains ("deviceProductID"));
+            after.erase (written);
+            EXPECT_EQ (after, before) << "only the preset was written";
+            EXPECT_EQ (processor.getCurrentPresetPath(), c.written);
+            EXPECT_EQ (menu.getCurrentItemPath(), c.written);
+            EXPECT_EQ (menu.getText(), juce::File (c.written).getFileNameWithoutExtension());
+        }
+        else
+        {
+            EXPECT_EQ (after, before) << "nothing may be written";
+            EXPECT_EQ (processor.getCurrentPresetPath(), "Init.txrp");
+            EXPECT_TRUE (browser.isVisible());
+            EXPECT_EQ (prompt().isVisible(), c.outcome == asks);
+
+            if (c.outcome == asks)
+            {
+                EXPECT_EQ (prompt().getPresetFile(), root.getChildFile (c.written));
+                EXPECT_EQ (prompt().getMessage(), "Are you sure you want to overwrite this preset?\n\n\"" + c.written + "\"");
+                EXPECT_EQ (topModal(), &prompt());
+                prompt().hide();
+            }
+            EXPECT_EQ (topModal(), &browser);
+            browser.hide();
+        }
+    }
+
+    EXPECT_EQ (outside.getChildFile ("Target.txrp").loadFileAsString(), "target");
+    EXPECT_EQ (filesBelow (sibling).size(), 0u);
+}
+
+TEST_F (PresetBrowser, TheNestedPromptOverwritesOnOkAndReturnsToTheBrowserOnCancel)
+{
+    browser.show();
+    fileBrowser().setFileName ("Old");
+    browser.timerCallback();
+
+    // CANCEL: back to the browser, modal again, with the typed name.
+    save().triggerClick();
+    pump();
+    ASSERT_TRUE (prompt().isVisible());
+    EXPECT_EQ (prompt().getBounds(), juce::Rectangle<int> (0, 0, 325, 500));
+    EXPECT_TRUE (browser.isVisible());
+    EXPECT_FALSE (browser.isCurrentlyModal (false));
+    EXPECT_TRUE (browser.isTimerRunning());
+
+    child<juce::Button> (prompt(), "CANCEL")->triggerClick();
+    pump();
+    EXPECT_FALSE (prompt().isVisible());
+    EXPECT_EQ (topModal(), &browser);
+    EXPECT_EQ (fileBrowser().getSelectedFile (0), root.getChildFile ("Old"));
+    EXPECT_EQ (root.getChildFile ("Old.txrp").loadFileAsString(), "old");
+
+    // OK: written over, both panels closed, the menu and the program on it.
+    save().triggerClick();
+    pump();
+    ASSERT_TRUE (prompt().isVisible());
+    const int notified = notifications.count;
+    child<juce::Button> (prompt(), "OK")->triggerClick();
+    pump();
+    EXPECT_FALSE (prompt().isVisible());
+    EXPECT_FALSE (browser.isVisible());
+    EXPECT_FALSE (browser.isTimerRunning());
+    EXPECT_EQ (topModal(), nullptr);
+    EXPECT_TRUE (root.getChildFile ("Old.txrp").loadFileAsString().contains ("deviceProductID"));
+    EXPECT_EQ (processor.getCurrentPresetPath(), "Old.txrp");
+    EXPECT_EQ (menu.getText(), "Old");
+    EXPECT_EQ (notifications.count, notified + 1);
+}
+
+TEST_F (PresetBrowser, ReturnInTheNameBoxSavesOnceSaveIsEnabled)
+{
+    browser.show();
+    juce::TextEditor* nameBox = nullptr;
+    for (auto* c : fileBrowser().getChildren())
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (c))
+            nameBox = editor;
+    ASSERT_NE (nameBox, nullptr);
+
+    // Typed, but not yet seen by the timer: SAVE is still disabled.
+    nameBox->setText ("Lead");
+    nameBox->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pump();
+    EXPECT_FALSE (root.getChildFile ("Lead.txrp").exists());
+    EXPECT_TRUE (browser.isVisible());
+
+    browser.timerCallback();
+    nameBox->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return ! browser.isVisible(); }));
+    EXPECT_TRUE (root.getChildFile ("Lead.txrp").existsAsFile());
+    EXPECT_EQ (processor.getCurrentPresetPath(), "Lead.txrp");
+}
+
+TEST_F (PresetBrowser, OpensInThePresetsFolderUnlessLeftInsideIt)
+{
+    // Built before the folder exists, as on a first run without factory
+    // presets: the folder is made before the browser opens, and it opens there.
+    documents.deleteRecursively();
+    VantikPresetBrowser early { "early", "Save", root, "*.txrp", &processor, &menu };
+    window.addChildComponent (early);
+    root.createDirectory();
+    early.show();
+    EXPECT_EQ (early.getFileBrowser()->getRoot(), root);
+    early.hide();
+
+    root.getChildFile ("Sub").createDirectory();
+    browser.show();
+    fileBrowser().setRoot (root.getChildFile ("Sub"));
+    browser.hide();
+    browser.show();
+    EXPECT_EQ (fileBrowser().getRoot(), root.getChildFile ("Sub")) << "a sub-folder of the presets folder is kept";
+
+    fileBrowser().setRoot (root.getParentDirectory());
+    browser.hide();
+    browser.show();
+    EXPECT_EQ (fileBrowser().getRoot(), root);
+
+    // New Folder does nothing outside, even before the timer disabled it.
+    fileBrowser().setRoot (root.getParentDirectory());
+    browser.newFolderButtonClicked();
+    EXPECT_FALSE (browser.getNewFolderComponent()->isVisible());
+    fileBrowser().setRoot (root);
+    browser.newFolderButtonClicked();
+    EXPECT_TRUE (browser.getNewFolderComponent()->isVisible());
+    EXPECT_EQ (topModal(), browser.getNewFolderComponent());
+}
+
+TEST_F (PresetBrowser, TheEditorsPromptWritesOnlyInsideAndOnlyOnOk)
+{
+    VantikOverwriteComponent editorPrompt { "overwritePresetComponent_", &processor, &menu };
+    window.addChildComponent (editorPrompt);
+    editorPrompt.setBounds (0, 0, 325, 500);
+    editorPrompt.setParentIsModal (false);
+
+    const auto old = root.getChildFile ("Old.txrp");
+    editorPrompt.askToOverwrite (old);
+    EXPECT_EQ (editorPrompt.getMessage(), "Are you sure you want to overwrite this preset?\n\n\"Old.txrp\"");
+    EXPECT_EQ (topModal(), &editorPrompt);
+    child<juce::Button> (editorPrompt, "CANCEL")->triggerClick();
+    pump();
+    EXPECT_FALSE (editorPrompt.isVisible());
+    EXPECT_EQ (old.loadFileAsString(), "old");
+
+    editorPrompt.askToOverwrite (root.getChildFile ("Sub").getChildFile ("Deep.txrp"));
+    EXPECT_EQ (editorPrompt.getMessage(), "Are you sure you want to overwrite this preset?\n\n\"Sub" + sep + "Deep.txrp\"");
+    child<juce::Button> (editorPrompt, "OK")->triggerClick();
+    pump();
+    EXPECT_FALSE (editorPrompt.isVisible());
+    EXPECT_EQ (topModal(), nullptr);
+    EXPECT_TRUE (root.getChildFile ("Sub").getChildFile ("Deep.txrp").loadFileAsString().contains ("deviceProductID"));
+    EXPECT_EQ (processor.getCurrentPresetPath(), "Sub" + sep + "Deep.txrp");
+
+    // Files outside, the sibling folder and links out included, are never written.
+    processor.setCurrentPresetPath ("Init.txrp");
+    for (auto target : { outside.getChildFile ("Target.txrp"), root.getChildFile ("Trap.txrp"),
+                         sibling.getChildFile ("Lead.txrp"), root.getChildFile ("..").getChildFile ("Lead.txrp") })
+    {
+        const auto before = allFiles();
+        editorPrompt.setPresetFile (target);
+        editorPrompt.show (2, 1);
+        child<juce::Button> (editorPrompt, "OK")->triggerClick();
+        pump();
+        EXPECT_FALSE (editorPrompt.isVisible()) << target.getFullPathName();
+        EXPECT_EQ (allFiles(), before) << target.getFullPathName();
+        EXPECT_EQ (processor.getCurrentPresetPath(), "Init.txrp") << target.getFullPathName();
+    }
+}
+
+TEST_F (PresetBrowser, ClicksBeneathTheNestedPromptDoNotReachTheBrowser)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    window.open();
+    browser.show();
+    fileBrowser().setFileName ("Old");
+    browser.timerCallback();
+    click (window, save());
+    ASSERT_TRUE (prompt().isVisible());
+
+    // New Folder peeks out below the prompt's OK, but the prompt covers it.
+    click (window, { 82, 400 });
+    EXPECT_FALSE (browser.getNewFolderComponent()->isVisible());
+    EXPECT_EQ (topModal(), &prompt());
+
+    click (window, *child<juce::Button> (prompt(), "CANCEL"));
+    EXPECT_EQ (topModal(), &browser);
+    click (window, { 82, 400 });
+    EXPECT_TRUE (browser.getNewFolderComponent()->isVisible());
+}
