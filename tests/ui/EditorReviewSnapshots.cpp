@@ -73,3 +73,36 @@ TEST_F (EditorSnapshots, WritesTheWindowAndItsPanels)
     write (*editor, "about");
     child<VantikSplashScreen> (*editor, "aboutContainer_")->hide();
 }
+
+// The option menu open below the MENU button, drawn by the window's
+// look-and-feel. The menu is a window of its own, so this needs a display.
+TEST_F (EditorSnapshots, WritesTheOpenOptionMenu)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "placing a popup menu needs a display";
+
+    auto editor = openEditor();
+    editor->stopTimer();
+    editor->timerCallback();
+    editor->setTopLeftPosition (100, 100);
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+
+    editor->fileButtonClicked();
+    juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (menu, nullptr);
+    pumpUntil ([&] { return menu->isShowing(); });
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));   // "Save Preset" highlighted
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    auto image = snapshot (*editor);
+    {
+        juce::Graphics g (image);
+        const auto at = menu->getScreenPosition() - editor->getScreenPosition();
+        g.drawImageAt (snapshot (*menu), at.x, at.y);
+    }
+    writeSnapshot (image, "editor-option-menu.png");
+
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pumpUntil ([&] { return menu == nullptr; });
+}
