@@ -54,6 +54,37 @@ namespace torvane
             .getChildFile (productFolderName);
     }
 
+    juce::File settingsFile()
+    {
+        return userDocumentsFolder()
+            .getChildFile (makerFolderName)
+            .getChildFile (settingsFolderName)
+            .getChildFile (settingsFileName);
+    }
+
+    namespace
+    {
+        juce::File factoryPresetSet (const char* setName)
+        {
+            return commonApplicationDataFolder()
+                .getChildFile (makerFolderName)
+                .getChildFile (factoryPresetsFolderName)
+                .getChildFile (productFolderName)
+                .getChildFile (setName);
+        }
+    }
+
+    juce::File firstFactoryPresetSet()    { return factoryPresetSet (firstFactorySetName); }
+    juce::File fallbackFactoryPresetSet() { return factoryPresetSet (fallbackFactorySetName); }
+
+    juce::File userManualFile()
+    {
+        return commonApplicationDataFolder()
+            .getChildFile (makerFolderName)
+            .getChildFile (userManualsFolderName)
+            .getChildFile (userManualFileName);
+    }
+
     namespace
     {
         // How many steps below the presets folder the resolved file lies: 0

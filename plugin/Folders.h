@@ -19,6 +19,20 @@ namespace torvane
     // Documents / "Vantik" / "Presets" / "TorvaneXR7114".
     juce::File presetsFolder();
 
+    // Documents / "Vantik" / "Settings" / "TorvaneXR7114.setting": the
+    // editor's settings file.
+    juce::File settingsFile();
+
+    // Common application data / "Vantik" / "Default Presets" / "TorvaneXR7114"
+    // / "Ver.1.0.0" and / "All": the factory preset sets the editor copies
+    // into the presets folder. Installed with the plug-in, only ever read.
+    juce::File firstFactoryPresetSet();
+    juce::File fallbackFactoryPresetSet();
+
+    // Common application data / "Vantik" / "User Manuals" /
+    // "TorvaneXR7114 Manual.pdf".
+    juce::File userManualFile();
+
     // True when the file is the presets folder itself or lies below it, judged
     // on the resolved path: ".." steps removed and symbolic links followed, so
     // a sibling folder whose name merely starts like the presets folder's is

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "FadeLength.h"
+#include "PluginEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,7 +146,7 @@ bool TorvaneXR7114AudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* TorvaneXR7114AudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TorvaneXR7114AudioProcessorEditor (*this);
 }
 
 bool TorvaneXR7114AudioProcessor::hasEditor() const { return true; }

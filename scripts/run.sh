@@ -16,7 +16,7 @@ jobs="$(nproc)"
 packages=(
     juce-modules-source cmake ninja-build pkg-config g++
     libgtest-dev libbenchmark-dev libeigen3-dev
-    xvfb xauth fonts-dejavu-core liblilv-dev lilv-utils sox util-linux
+    xvfb xauth x11-utils imagemagick fonts-dejavu-core liblilv-dev lilv-utils sox util-linux
 )
 
 install_missing() {

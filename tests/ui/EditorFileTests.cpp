@@ -1,0 +1,369 @@
+// The option menu and the editor's files, on temporary folders: what each menu
+// item opens or shows (saving over a preset only inside the presets folder),
+// the menu itself shown asynchronously, the settings file's exact bytes and
+// how its flag is read, and the one-time copy of the factory presets.
+
+#include "EditorFiles.h"
+#include "EditorTestSupport.h"
+#include "VantikAlertComponent.h"
+#include "VantikOverwriteComponent.h"
+#include "VantikPresetBrowser.h"
+
+namespace
+{
+    using namespace uitest;
+
+    const char* const expectedSettings[2] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<vantikPluginProperty>\r\n"
+        "  <PresetProperties v100Copied=\"false\"/>\r\n</vantikPluginProperty>\r\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<vantikPluginProperty>\r\n"
+        "  <PresetProperties v100Copied=\"true\"/>\r\n</vantikPluginProperty>\r\n",
+    };
+
+    juce::String bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data.toString();
+    }
+
+    void writeText (const juce::File& file, const juce::String& text)
+    {
+        file.create();
+        ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
+    }
+
+    // A factory set: files with their text, and one sub-folder.
+    void makeSet (const juce::File& set, const juce::String& tag)
+    {
+        writeText (set.getChildFile ("Clean.txrp"), tag + " clean");
+        writeText (set.getChildFile ("Lead.txrp"), tag + " lead");
+        writeText (set.getChildFile ("Artists").getChildFile ("Crunch.txrp"), tag + " crunch");
+    }
+}
+
+struct EditorFiles : EditorFixture
+{
+    juce::File settings() const { return torvane::settingsFile(); }
+    juce::File firstSet() const { return torvane::firstFactoryPresetSet(); }
+    juce::File fallbackSet() const { return torvane::fallbackFactoryPresetSet(); }
+
+    std::unique_ptr<Editor> openQuietEditor()
+    {
+        auto editor = openEditor();
+        editor->stopTimer();
+        return editor;
+    }
+
+    // The panels the option menu opens.
+    template <typename Panel>
+    Panel* panel (Editor& editor, const char* name) { return child<Panel> (editor, name); }
+};
+
+TEST_F (EditorFiles, FoldersComeFromTheRedirectedSpecialLocations)
+{
+    const auto sep = juce::File::getSeparatorString();
+    EXPECT_EQ (settings().getFullPathName(),
+               documents.getFullPathName() + sep + "Vantik" + sep + "Settings" + sep + "TorvaneXR7114.setting");
+    EXPECT_EQ (firstSet().getFullPathName(), commonData.getFullPathName() + sep + "Vantik" + sep + "Default Presets"
+                                                 + sep + "TorvaneXR7114" + sep + "Ver.1.0.0");
+    EXPECT_EQ (fallbackSet().getFileName(), "All");
+    EXPECT_EQ (fallbackSet().getParentDirectory(), firstSet().getParentDirectory());
+    EXPECT_EQ (torvane::userManualFile().getFullPathName(), commonData.getFullPathName() + sep + "Vantik" + sep
+                                                                 + "User Manuals" + sep + "TorvaneXR7114 Manual.pdf");
+}
+
+//==============================================================================
+// Option menu
+
+TEST_F (EditorFiles, SavePresetAsksBeforeOverwritingAPresetOfTheFolder)
+{
+    const auto sep = juce::File::getSeparatorString();
+    const auto file = writePreset ("Leads" + sep + "Solo.txrp");
+    processor().setCurrentPresetPath ("Leads" + sep + "Solo.txrp");
+    const auto editor = openQuietEditor();
+
+    editor->handleOptionMenuResult (1);
+    auto* overwrite = panel<VantikOverwriteComponent> (*editor, "overwritePresetComponent_");
+    EXPECT_TRUE (overwrite->isVisible());
+    EXPECT_EQ (overwrite->getPresetFile(), file);
+    EXPECT_EQ (overwrite->getMessage(),
+               "Are you sure you want to overwrite this preset?\n\n\"Leads" + sep + "Solo.txrp\"");
+    EXPECT_FALSE (panel<VantikPresetBrowser> (*editor, "savePresetBrowser_")->isVisible());
+}
+
+// Saving over needs a file inside the presets folder. A preset path that is
+// empty, names no file, names a folder or leads out of the folder (a host
+// state can carry any path) opens the save browser, and nothing is written.
+TEST_F (EditorFiles, SavePresetOpensTheSaveBrowserForAnythingButAFileOfTheFolder)
+{
+    const auto outside = root.getChildFile ("Elsewhere").getChildFile ("Victim.txrp");
+    writeText (outside, "keep me");
+    presets().getChildFile ("Folder.txrp").createDirectory();
+
+    // A host state whose current preset path is the full path of a file
+    // outside the presets folder.
+    processor().setCurrentPresetPath (outside.getFullPathName());
+    juce::MemoryBlock chunk;
+    processor().getStateInformation (chunk);
+    ProcessorRig restored;
+    restored.prepare (48000.0, 512);
+    restored->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    ASSERT_EQ (restored->getCurrentPresetPath(), outside.getFullPathName());
+
+    // The same file reached from the presets folder by ".." steps.
+    const auto up = juce::String ("..") + juce::File::getSeparatorString();
+    const auto climbing = up + up + up + up + "Elsewhere" + juce::File::getSeparatorString() + "Victim.txrp";
+    ASSERT_EQ (presets().getChildFile (climbing), outside);
+
+    const juce::String paths[] = { outside.getFullPathName(), "", "Missing.txrp", "Folder.txrp", climbing };
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE (path);
+        restored->setCurrentPresetPath (path);
+        std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (restored->createEditor()));
+        editor->stopTimer();
+        presets().deleteRecursively();
+        presets().getChildFile ("Folder.txrp").createDirectory();
+
+        editor->handleOptionMenuResult (1);
+        EXPECT_TRUE (panel<VantikPresetBrowser> (*editor, "savePresetBrowser_")->isVisible());
+        EXPECT_FALSE (panel<VantikOverwriteComponent> (*editor, "overwritePresetComponent_")->isVisible());
+        EXPECT_TRUE (presets().isDirectory());
+        EXPECT_EQ (outside.loadFileAsString(), "keep me");
+    }
+}
+
+TEST_F (EditorFiles, SavePresetAsCreatesTheFolderAndOpensTheSaveBrowser)
+{
+    const auto editor = openQuietEditor();
+    ASSERT_FALSE (presets().exists());
+
+    editor->handleOptionMenuResult (2);
+    EXPECT_TRUE (presets().isDirectory());
+    EXPECT_TRUE (panel<VantikPresetBrowser> (*editor, "savePresetBrowser_")->isVisible());
+}
+
+TEST_F (EditorFiles, GoToPresetFolderOpensItOnlyWhenItExists)
+{
+    const auto editor = openQuietEditor();
+    editor->handleOptionMenuResult (3);
+    EXPECT_TRUE (opened.isEmpty());
+    EXPECT_FALSE (presets().exists());
+
+    presets().createDirectory();
+    editor->handleOptionMenuResult (3);
+    EXPECT_EQ (opened, juce::StringArray { presets().getFullPathName() });
+}
+
+TEST_F (EditorFiles, UserManualOpensThePdfOrSaysWhereItIsMissing)
+{
+    const auto editor = openQuietEditor();
+    const auto manual = torvane::userManualFile();
+
+    editor->handleOptionMenuResult (4);
+    auto* alert = panel<VantikAlertComponent> (*editor, "alert_");
+    EXPECT_TRUE (alert->isVisible());
+    EXPECT_EQ (alert->getMessage(), "User manual on: \"" + manual.getFullPathName() + "\" is not available.");
+    EXPECT_EQ (alert->getLoadedIcon().getWidth(), 325);   // the error icon layer (the warning one is 326 wide)
+    EXPECT_TRUE (opened.isEmpty());
+    alert->hide();
+
+    writeText (manual, "%PDF-1.4");
+    editor->handleOptionMenuResult (4);
+    EXPECT_FALSE (alert->isVisible());
+    EXPECT_EQ (opened, juce::StringArray { manual.getFullPathName() });
+}
+
+TEST_F (EditorFiles, WebsiteOpensTheMakersSiteAndOtherResultsDoNothing)
+{
+    const auto editor = openQuietEditor();
+    for (int id : { 0, -1, 6, 99 })
+        editor->handleOptionMenuResult (id);
+    EXPECT_TRUE (opened.isEmpty());
+    for (auto* c : editor->getChildren())
+        if (c->getBounds() == editor->getLocalBounds())
+            EXPECT_FALSE (c->isVisible()) << c->getName();
+
+    editor->handleOptionMenuResult (5);
+    EXPECT_EQ (opened, juce::StringArray { juce::String (torvane::makerWebsite) });
+}
+
+// The file button shows the menu and returns at once; the choice is handled
+// when the menu closes. Placing a menu needs a display.
+TEST_F (EditorFiles, TheFileButtonShowsTheOptionMenuAsynchronously)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "placing a popup menu needs a display";
+
+    const auto editor = openQuietEditor();
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+
+    editor->fileButtonClicked();   // returns with the menu open
+    auto* menuWindow = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (menuWindow, nullptr);
+    EXPECT_FALSE (panel<VantikPresetBrowser> (*editor, "savePresetBrowser_")->isVisible());
+
+    // Down twice and return: "Save Preset As...".
+    juce::Component::SafePointer<juce::Component> window (menuWindow);
+    window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpUntil ([&] { return window == nullptr; });
+
+    EXPECT_TRUE (panel<VantikPresetBrowser> (*editor, "savePresetBrowser_")->isVisible());
+    panel<VantikPresetBrowser> (*editor, "savePresetBrowser_")->hide();
+}
+
+// The window closes while its menu is open; a choice made afterwards reaches
+// no editor.
+TEST_F (EditorFiles, AMenuOutlivingItsWindowIsHarmless)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "placing a popup menu needs a display";
+
+    auto editor = openQuietEditor();
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+    editor->fileButtonClicked();
+    juce::Component::SafePointer<juce::Component> window (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (window, nullptr);
+
+    editor.reset();
+    ASSERT_NE (window, nullptr);
+    window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));   // "Save Preset As..."
+    EXPECT_TRUE (pumpUntil ([&] { return window == nullptr; }));
+    EXPECT_FALSE (presets().exists());
+}
+
+//==============================================================================
+// Settings file
+
+TEST_F (EditorFiles, TheSettingsFileIsWrittenInExactlyThisForm)
+{
+    for (bool copied : { false, true })
+    {
+        ASSERT_TRUE (torvane::writeSettingsFile (settings(), copied));
+        EXPECT_EQ (bytesOf (settings()), expectedSettings[copied ? 1 : 0]);
+    }
+}
+
+TEST_F (EditorFiles, TheCopiedFlagIsReadAsJuceReadsABoolean)
+{
+    struct Case
+    {
+        const char* text;
+        bool expected;
+    };
+    const auto doc = [] (const char* inner) { return juce::String ("<?xml version=\"1.0\"?>\n") + inner; };
+    const Case cases[] = {
+        { "<vantikPluginProperty><PresetProperties v100Copied=\"true\"/></vantikPluginProperty>", true },
+        { "<vantikPluginProperty><PresetProperties v100Copied=\"  yes\"/></vantikPluginProperty>", true },
+        { "<vantikPluginProperty><PresetProperties v100Copied=\"1\"/></vantikPluginProperty>", true },
+        { "<vantikPluginProperty><PresetProperties v100Copied=\"Y\"/></vantikPluginProperty>", true },
+        { "<other><presetproperties v100Copied=\"T\"/></other>", true },   // any root, child tag in any case
+        { "<vantikPluginProperty><Other/><PresetProperties v100Copied=\"true\"/></vantikPluginProperty>", true },
+        { "<vantikPluginProperty><PresetProperties v100Copied=\"false\"/></vantikPluginProperty>", false },
+        { "<vantikPluginProperty><PresetProperties v100Copied=\"0\"/></vantikPluginProperty>", false },
+        { "<vantikPluginProperty><PresetProperties v100Copied=\"\"/></vantikPluginProperty>", false },
+        { "<vantikPluginProperty><PresetProperties V100COPIED=\"true\"/></vantikPluginProperty>", false },
+        { "<vantikPluginProperty><PresetProperties/></vantikPluginProperty>", false },
+        { "<vantikPluginProperty v100Copied=\"true\"/>", false },
+        { "<vantikPluginProperty><PresetProperties v100Copied=\"true\"", false },   // does not parse
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        writeText (settings(), doc (c.text));
+        EXPECT_EQ (torvane::readFactoryPresetsCopied (settings(), false), c.expected);
+    }
+
+    // Nothing to read keeps what the caller had.
+    settings().deleteFile();
+    EXPECT_FALSE (torvane::readFactoryPresetsCopied (settings(), false));
+    EXPECT_TRUE (torvane::readFactoryPresetsCopied (settings(), true));
+    writeText (settings(), "not xml");
+    EXPECT_TRUE (torvane::readFactoryPresetsCopied (settings(), true));
+}
+
+//==============================================================================
+// Factory presets
+
+TEST_F (EditorFiles, TheFirstSetIsCopiedAtTheFirstOpeningOnly)
+{
+    makeSet (firstSet(), "first");
+    makeSet (fallbackSet(), "all");
+
+    openQuietEditor().reset();
+    EXPECT_EQ (presets().getChildFile ("Lead.txrp").loadFileAsString(), "first lead");
+    EXPECT_EQ (presets().getChildFile ("Artists").getChildFile ("Crunch.txrp").loadFileAsString(), "first crunch");
+    EXPECT_EQ (bytesOf (settings()), expectedSettings[1]);
+
+    // Later openings copy nothing: a deleted factory preset stays deleted.
+    presets().getChildFile ("Lead.txrp").deleteFile();
+    openQuietEditor().reset();
+    EXPECT_FALSE (presets().getChildFile ("Lead.txrp").exists());
+    EXPECT_EQ (bytesOf (settings()), expectedSettings[1]);
+
+    // Without the settings file the set is copied again, but a preset the
+    // user has saved over since keeps the user's version.
+    settings().deleteFile();
+    writeText (presets().getChildFile ("Clean.txrp"), "mine");
+    openQuietEditor().reset();
+    EXPECT_EQ (presets().getChildFile ("Lead.txrp").loadFileAsString(), "first lead");
+    EXPECT_EQ (presets().getChildFile ("Clean.txrp").loadFileAsString(), "mine");
+}
+
+TEST_F (EditorFiles, TheFallbackSetIsCopiedOnlyIntoAMissingPresetsFolder)
+{
+    makeSet (fallbackSet(), "all");
+
+    openQuietEditor().reset();
+    EXPECT_EQ (presets().getChildFile ("Lead.txrp").loadFileAsString(), "all lead");
+    EXPECT_EQ (bytesOf (settings()), expectedSettings[0]);
+
+    // The folder exists now: nothing is copied again.
+    presets().getChildFile ("Lead.txrp").deleteFile();
+    openQuietEditor().reset();
+    EXPECT_FALSE (presets().getChildFile ("Lead.txrp").exists());
+    EXPECT_EQ (bytesOf (settings()), expectedSettings[0]);
+}
+
+TEST_F (EditorFiles, WithoutFactorySetsNothingIsCopiedAndTheFlagStaysFalse)
+{
+    openQuietEditor().reset();
+    EXPECT_FALSE (presets().exists());
+    EXPECT_EQ (bytesOf (settings()), expectedSettings[0]);
+}
+
+// A copy that fails part way keeps what it copied and is tried again at the
+// next opening. (A folder where a preset file should go makes it fail.)
+TEST_F (EditorFiles, APartialCopyIsTriedAgainAtTheNextOpening)
+{
+    makeSet (firstSet(), "first");
+    writeText (presets().getChildFile ("Lead.txrp").getChildFile ("in the way"), "");
+
+    openQuietEditor().reset();
+    EXPECT_FALSE (presets().getChildFile ("Artists").exists());   // stopped before the sub-folder
+    EXPECT_EQ (bytesOf (settings()), expectedSettings[0]);
+
+    presets().getChildFile ("Lead.txrp").deleteRecursively();
+    openQuietEditor().reset();
+    EXPECT_EQ (presets().getChildFile ("Lead.txrp").loadFileAsString(), "first lead");
+    EXPECT_EQ (presets().getChildFile ("Artists").getChildFile ("Crunch.txrp").loadFileAsString(), "first crunch");
+    EXPECT_EQ (bytesOf (settings()), expectedSettings[1]);
+}
+
+TEST_F (EditorFiles, ASettingsFileSayingTrueSkipsTheCopy)
+{
+    makeSet (firstSet(), "first");
+    writeText (settings(), "<x><PresetProperties v100Copied=\" y\"/></x>");
+
+    openQuietEditor().reset();
+    EXPECT_FALSE (presets().exists());
+    EXPECT_EQ (bytesOf (settings()), expectedSettings[1]);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The editor's files outside the presets it loads and saves: the small
+// settings file that remembers whether the first factory preset set was
+// copied, and the copy of the factory presets into the user's presets folder.
+// The folders come from Folders.h, so tests point them at temporary folders.
+namespace torvane
+{
+    // The "v100Copied" flag of a settings file: the "v100Copied" attribute of
+    // the root's first "PresetProperties" child (tag compared ignoring case,
+    // the root's own tag ignored), true when its value's first non-blank
+    // character is 1, t, T, y or Y. A missing file, a file that does not
+    // parse, a missing child or a missing attribute give `current` back.
+    bool readFactoryPresetsCopied (const juce::File& settings, bool current);
+
+    // Writes the settings file, creating its folders: root
+    // "vantikPluginProperty" with one "PresetProperties" child whose
+    // "v100Copied" is "true" or "false", in JUCE's default XML text format
+    // (UTF-8 declaration, CR LF line ends). False when it could not be written.
+    bool writeSettingsFile (const juce::File& settings, bool factoryPresetsCopied);
+
+    // Copies a folder tree into another, creating the folders it needs.
+    // A file that already exists in the target is left as it is: the user may
+    // have changed or saved over a preset of the same name since an earlier,
+    // partial copy. True when every file of the source is in the target
+    // afterwards; stops at the first file or folder that cannot be made.
+    bool copyPresetSet (const juce::File& source, const juce::File& target);
+
+    // The one-time factory-preset copy. Until a copy of the first set has
+    // succeeded (alreadyCopied false) the first set, when installed, is copied
+    // into the presets folder; the result is the new flag. When that did not
+    // happen or failed and the presets folder does not exist yet, the
+    // fallback set is copied instead, and the flag stays false.
+    bool copyFactoryPresets (bool alreadyCopied);
+}
