@@ -4,6 +4,7 @@
 // temporary folder per test, WAV files and a deterministic test signal.
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -142,5 +143,21 @@ namespace e2e
         for (int c = 0; c < d.getNumChannels(); ++c)
             d.addFrom (c, 0, b, c, 0, d.getNumSamples(), -1.0f);
         return rms (d) / std::max (rms (a), 1e-12f);
+    }
+
+    // Runs a copy of the input through the plug-in in host-sized blocks.
+    inline juce::AudioBuffer<float> render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& input, int blockSize)
+    {
+        juce::AudioBuffer<float> out;
+        out.makeCopyOf (input);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < out.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start,
+                                           std::min (blockSize, out.getNumSamples() - start));
+            plugin.processBlock (view, midi);
+            midi.clear();
+        }
+        return out;
     }
 }

@@ -35,16 +35,7 @@ namespace
 
     juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input)
     {
-        juce::AudioBuffer<float> out;
-        out.makeCopyOf (input);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < out.getNumSamples(); start += blockSize)
-        {
-            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start,
-                                           std::min (blockSize, out.getNumSamples() - start));
-            plugin.processBlock (view, midi);
-        }
-        return out;
+        return e2e::render (plugin, input, blockSize);
     }
 
     // Runs the message loop until `done` holds, at most about ten seconds.

@@ -72,20 +72,9 @@ namespace
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
 
-    // Runs the buffer through in host-sized blocks, in place.
     juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input)
     {
-        juce::AudioBuffer<float> out;
-        out.makeCopyOf (input);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < out.getNumSamples(); start += blockSize)
-        {
-            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start,
-                                           std::min (blockSize, out.getNumSamples() - start));
-            plugin.processBlock (view, midi);
-            midi.clear();
-        }
-        return out;
+        return e2e::render (plugin, input, blockSize);
     }
 
     class HostedPlugin : public ::testing::TestWithParam<const FormatCase*>
