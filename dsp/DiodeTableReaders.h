@@ -6,7 +6,7 @@
 // it reconstructs the map of the current clipper rate from four planes and
 // interpolates it bilinearly in (x, previous output). Diode1TableReader reads
 // a memoryless curve with four-point Lagrange interpolation. Neither owns its
-// table; the clipping stage that owns the reader keeps the copy.
+// table: they point at the one embedded, read-only copy.
 
 #include "DspBase.h"
 
@@ -51,6 +51,9 @@ public:
     float getXScale() const { return xScale; }
     float getYScale() const { return yScale; }
     double getPreviousOutLeft() const { return previousOutLeft; }
+    const float* getPlanes() const { return planes; }
+    const float* getBasis() const { return basis; }
+    const float* getMeans() const { return means; }
     double getPreviousOutRight() const { return previousOutRight; }
 
 private:
@@ -149,6 +152,7 @@ public:
 
     float getXScale() const { return xScale; }
     float getEffectiveRate() const { return effectiveRate; }
+    const float* getTable() const { return table; }
 
 private:
     int count = 0;

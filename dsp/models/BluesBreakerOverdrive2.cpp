@@ -44,10 +44,9 @@ void BluesBreakerGainStage::update()
 
 //==============================================================================
 BluesBreakerDiodeStage::BluesBreakerDiodeStage()
-    : curve (bluesBreakerDiodeCurve)
 {
     reader.setGrid (xMin, xMax, xCount);
-    reader.setTable (curve.values());
+    reader.setTable (bluesBreakerDiodeCurve);
     BluesBreakerDiodeStage::reset();
     BluesBreakerDiodeStage::init();
 }

@@ -51,10 +51,11 @@ public:
     void processStereo (float* left, float* right, int numSamples) override;
     void processMono (float* samples, int numSamples) override;
 
+    const Diode1TableReader& getReader() const { return reader; }
+
 private:
-    Diode1TableReader reader;
+    Diode1TableReader reader; // reads the one embedded copy of the curve
     OpampLimiter limiter;
-    const OwnedDiodeCurve curve;
 };
 
 // Third-order tone and level network on a 25 kOhm tone potentiometer (own

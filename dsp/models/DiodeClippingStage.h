@@ -7,9 +7,9 @@
 #include "tables/DiodeTables.h"
 
 // What the four clipping stages built on a two-dimensional diode table share:
-// the oversampler (second base), the op-amp output limiter, the table reader
-// and the stage's own copy of its table, made once at construction so that
-// each plug-in instance reads memory of its own.
+// the oversampler (second base), the op-amp output limiter and the table
+// reader. The reader points at the one embedded, read-only copy of the table
+// (nothing writes it), so further instances cost no table memory.
 //
 // A stage adds its per-sub-sample blocks in processStereo/processMono (via
 // processOversampledStereo/Mono) and, if it has a pre-clipper filter running
@@ -19,13 +19,12 @@ class DiodeTableClippingStage : public FxModuleBase, public OversamplingBase2
 {
 public:
     // yRange: the previous-output axis of the table runs from -yRange to
-    // yRange. replacementMeans: eight per-column means to use instead of the
-    // table's own (null keeps them).
+    // yRange. replacementMeans: eight per-column means, constant data of the
+    // stage, to use instead of the table's own (null keeps them).
     DiodeTableClippingStage (const DiodeTablePCA4& source, float yRange, const float* replacementMeans = nullptr)
-        : table (replacementMeans != nullptr ? OwnedDiodeTable (source, replacementMeans) : OwnedDiodeTable (source))
     {
         reader.setGrid (-4.5f, 4.5f, diodetables::gridCount, -yRange, yRange, diodetables::gridCount);
-        reader.setTables (table.planes(), table.basis(), table.means());
+        reader.setTables (source.planes, source.basis, replacementMeans != nullptr ? replacementMeans : source.means);
     }
 
     // The host rate: the reader picks its column from it, the oversampler
@@ -74,7 +73,6 @@ protected:
 
     Diode2TableReaderPCA4 reader;
     OpampLimiter limiter;
-    const OwnedDiodeTable table;
 };
 
 // A clipping stage whose op-amp gain filter sits inside the oversampled loop:
