@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+TORVANE_DSP_BEGIN
+
 float diodeReaderEffectiveRate (float hostRate, int oversamplingExponent)
 {
     int factor = (int) std::pow (2.0f, (float) oversamplingExponent);
@@ -121,3 +123,5 @@ void Diode1TableReader::update()
     if (rate != effectiveRate)
         effectiveRate = rate;
 }
+
+TORVANE_DSP_END

@@ -10,6 +10,8 @@
 
 #include "DspBase.h"
 
+TORVANE_DSP_BEGIN
+
 // Clipper rate (host rate times the oversampling factor 2^n) as the readers
 // count it: the factor is capped at 4 above a host rate of 68100 Hz and at 2
 // above 136200 Hz. All in single precision.
@@ -189,3 +191,5 @@ inline void Diode1TableReader::lookup (double* sample) const
                      + T[i + 2] * (t - 1.0) * t * (t - 2.0) * 0.1666666666666667;
     *sample = (double) (float) y;
 }
+
+TORVANE_DSP_END

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+TORVANE_DSP_BEGIN
+
 // A block filter described as an analog transfer function. Stages derive from
 // one of the concrete orders, override update() to build their s-domain
 // polynomials from component values, and hand them to setAnalogCoefficients.
@@ -174,3 +176,5 @@ using FxSZBase1 = FxSZBaseN<1>;
 using FxSZBase2 = FxSZBaseN<2>;
 using FxSZBase3 = FxSZBaseN<3>;
 using FxSZBase4 = FxSZBaseN<4>;
+
+TORVANE_DSP_END

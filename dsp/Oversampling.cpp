@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+TORVANE_DSP_BEGIN
+
 namespace oversampling
 {
     int capExponent (float baseRate, int exponent)
@@ -152,3 +154,5 @@ void OversamplingAlignment::processMono (float* samples, int numSamples)
         default: break;
     }
 }
+
+TORVANE_DSP_END

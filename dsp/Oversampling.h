@@ -4,6 +4,8 @@
 
 #include <type_traits>
 
+TORVANE_DSP_BEGIN
+
 // Oversampling of the clipping stages and the matching delay of the dry path.
 //
 // One 14th-order IIR low-pass (per factor 2x, 4x or 8x) serves as the
@@ -347,3 +349,5 @@ private:
     oversampling::ChannelHistory historyLeft {};
     oversampling::ChannelHistory historyRight {};
 };
+
+TORVANE_DSP_END

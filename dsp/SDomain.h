@@ -1,5 +1,9 @@
 #pragma once
 
+#include "DspConfig.h"
+
+TORVANE_DSP_BEGIN
+
 // Analog transfer functions discretised by the bilinear transform, shared by
 // the block filters (FxSZBase*) and the per-sample filters (SZBase*).
 //
@@ -93,3 +97,5 @@ namespace sdomain
         return y;
     }
 }
+
+TORVANE_DSP_END

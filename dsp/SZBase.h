@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+TORVANE_DSP_BEGIN
+
 // A per-sample filter described as an analog transfer function: the
 // counterpart of FxSZBase for circuits that sit inside the oversampled loop of
 // a clipping stage, between the up filter and the diodes. It runs one double
@@ -123,3 +125,5 @@ private:
 
 using SZBase2x = SZBaseN<2>;
 using SZBase3x = SZBaseN<3>;
+
+TORVANE_DSP_END

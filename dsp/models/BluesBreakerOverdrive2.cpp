@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+TORVANE_DSP_BEGIN
+
 namespace
 {
     constexpr double clipperInputGain = 22.0;
@@ -191,3 +193,5 @@ void BluesBreakerChain::parameterChanged (int index)
         default: break;
     }
 }
+
+TORVANE_DSP_END

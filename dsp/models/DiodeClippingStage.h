@@ -6,6 +6,8 @@
 #include "Oversampling.h"
 #include "tables/DiodeTables.h"
 
+TORVANE_DSP_BEGIN
+
 // What the four clipping stages built on a two-dimensional diode table share:
 // the oversampler (second base), the op-amp output limiter and the table
 // reader. The reader points at the one embedded, read-only copy of the table
@@ -171,3 +173,5 @@ private:
         preClipper.setSampleRate (oversampledRate);
     }
 };
+
+TORVANE_DSP_END

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+TORVANE_DSP_BEGIN
+
 namespace
 {
     // Drive potentiometer taper of this pedal: 0 at 0, 1 at 1, 0.15 at mid
@@ -113,3 +115,5 @@ void OCDChain::parameterChanged (int index)
         default: break;
     }
 }
+
+TORVANE_DSP_END

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+TORVANE_DSP_BEGIN
+
 // The complete audio path of one overdrive pedal, shared by the five models:
 // ramped input volume, input peak meter with clip light, the pedal's chain of
 // circuit stages (the second of which clips at 1x to 8x oversampling), a
@@ -591,3 +593,5 @@ protected:
     int oversamplingTimerSamplesLeft = 0;
     std::vector<float> parameterStorage;
 };
+
+TORVANE_DSP_END

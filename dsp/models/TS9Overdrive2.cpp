@@ -2,6 +2,8 @@
 
 #include "Tapers.h"
 
+TORVANE_DSP_BEGIN
+
 namespace
 {
     // Output gain of the tone stage, applied in single precision after the
@@ -97,3 +99,5 @@ void TS9Chain::parameterChanged (int index)
         default: break;
     }
 }
+
+TORVANE_DSP_END

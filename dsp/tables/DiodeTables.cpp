@@ -1,5 +1,7 @@
 #include "DiodeTables.h"
 
+TORVANE_DSP_BEGIN
+
 // The raw data, one symbol per generated file (embedded by DiodeTablesData.S,
 // or defined by the generated DiodeTablesData.cpp): planes, then means, then
 // basis weights; the curve alone.
@@ -26,3 +28,5 @@ const DiodeTablePCA4 ts9DiodeTable = tableAt (torvane_ts9DiodeTable_f32);
 const DiodeTablePCA4 littleGreenDiodeTable = tableAt (torvane_littleGreenDiodeTable_f32);
 const DiodeTablePCA4 cjDiodeTable = tableAt (torvane_cjDiodeTable_f32);
 const float* const bluesBreakerDiodeCurve = torvane_bluesBreakerDiodeCurve_f32;
+
+TORVANE_DSP_END

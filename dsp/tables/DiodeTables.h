@@ -1,5 +1,9 @@
 #pragma once
 
+#include "DspConfig.h"
+
+TORVANE_DSP_BEGIN
+
 // The constant diode clipping data of the pedal models, computed at build
 // time from the clipper circuits (DiodeTableGenerator.cpp) and embedded into
 // the library. The data is 64-byte aligned and read-only: every reader in the
@@ -37,3 +41,5 @@ extern const DiodeTablePCA4 cjDiodeTable;          // previous output -2 .. 2
 
 // Memoryless clipping curve, 8193 entries at x = -4.5 + 9 i / 8192.
 extern const float* const bluesBreakerDiodeCurve;
+
+TORVANE_DSP_END

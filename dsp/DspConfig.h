@@ -1,0 +1,22 @@
+#pragma once
+
+// Build switches of the DSP engine.
+//
+// TORVANE_SCALAR_DSP=1 builds the engine with plain scalar loops in place of
+// the vectorised, pipelined kernels: the same arithmetic in the same order,
+// one channel and one step at a time. The tests link that copy beside the
+// normal one and compare whole renders sample by sample, so the copy lives in
+// an inline namespace of its own (code that names the classes does not change,
+// and the two copies never share a symbol). The constant table data is shared.
+
+#ifndef TORVANE_SCALAR_DSP
+ #define TORVANE_SCALAR_DSP 0
+#endif
+
+#if TORVANE_SCALAR_DSP
+ #define TORVANE_DSP_BEGIN inline namespace scalar_dsp {
+ #define TORVANE_DSP_END }
+#else
+ #define TORVANE_DSP_BEGIN
+ #define TORVANE_DSP_END
+#endif
