@@ -113,44 +113,28 @@ void OversamplingAlignment::loadFilterCoefficients()
     oversampling::loadCoefficients (effectiveExponent, filterNumerator, filterDenominator);
 }
 
-namespace
-{
-    // Nothing runs between the up and the down filter of the dry path.
-    struct NoBlocks
-    {
-        template <class Factor>
-        void operator() (double*, double*, Factor) const {}
-        template <class Factor>
-        void operator() (double*, Factor) const {}
-    };
-}
-
 void OversamplingAlignment::processStereo (float* left, float* right, int numSamples)
 {
-    using oversampling::Output;
-    NoBlocks none;
     const double* b = filterNumerator;
     const double* a = filterDenominator;
     switch (effectiveExponent)
     {
-        case 1: oversampling::processStereo<2, Output::clipped> (b, a, historyLeft, historyRight, left, right, numSamples, none); break;
-        case 2: oversampling::processStereo<4, Output::clipped> (b, a, historyLeft, historyRight, left, right, numSamples, none); break;
-        case 3: oversampling::processStereo<8, Output::clipped> (b, a, historyLeft, historyRight, left, right, numSamples, none); break;
+        case 1: oversampling::alignStereo<2> (b, a, historyLeft, historyRight, left, right, numSamples); break;
+        case 2: oversampling::alignStereo<4> (b, a, historyLeft, historyRight, left, right, numSamples); break;
+        case 3: oversampling::alignStereo<8> (b, a, historyLeft, historyRight, left, right, numSamples); break;
         default: break; // 1x: the buffer stays bit for bit as it is
     }
 }
 
 void OversamplingAlignment::processMono (float* samples, int numSamples)
 {
-    using oversampling::Output;
-    NoBlocks none;
     const double* b = filterNumerator;
     const double* a = filterDenominator;
     switch (effectiveExponent)
     {
-        case 1: oversampling::processMono<2, Output::clipped> (b, a, historyLeft, samples, numSamples, none); break;
-        case 2: oversampling::processMono<4, Output::clipped> (b, a, historyLeft, samples, numSamples, none); break;
-        case 3: oversampling::processMono<8, Output::clipped> (b, a, historyLeft, samples, numSamples, none); break;
+        case 1: oversampling::alignMono<2> (b, a, historyLeft, samples, numSamples); break;
+        case 2: oversampling::alignMono<4> (b, a, historyLeft, samples, numSamples); break;
+        case 3: oversampling::alignMono<8> (b, a, historyLeft, samples, numSamples); break;
         default: break;
     }
 }

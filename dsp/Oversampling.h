@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DspBase.h"
+#include "OversamplingKernels.h"
+#include "OversamplingStep.h"
 
 #include <type_traits>
 
@@ -16,8 +18,6 @@ TORVANE_DSP_BEGIN
 
 namespace oversampling
 {
-    constexpr int numTaps = 15;
-
     // The highest exponent a host rate allows: 4x from 68100 Hz, 2x from
     // 136200 Hz, 1x from 272400 Hz. Compared as floats, first match only.
     int capExponent (float baseRate, int exponent);
@@ -25,72 +25,6 @@ namespace oversampling
     // Loads the pair of exponent 1, 2 or 3 (2x, 4x, 8x) into b0..b14 and
     // a0..a14; any other exponent zeroes both arrays.
     void loadCoefficients (int exponent, double* numerator, double* denominator);
-
-    // Histories of one channel: input and output of the up filter and of the
-    // down filter. In an input history element 0 holds the input of the step
-    // under way and 1..14 the previous inputs, newest first; in an output
-    // history element 0 is scratch and 1..14 the previous outputs.
-    struct ChannelHistory
-    {
-        double upIn[numTaps];
-        double upOut[numTaps];
-        double downIn[numTaps];
-        double downOut[numTaps];
-
-        void clear();
-        bool isZero() const;
-    };
-
-    // One direct-form-I step on s. The numerator is symmetric, so it is folded:
-    // (x[k] + x[14-k]) b_k for k = 0..6, then x[7] b7; then the feedback terms
-    // a1 y[1] .. a14 y[14]. The order of the sums is part of the result.
-    // Adding and then subtracting 1e-20 flushes values far below the signal
-    // range to exactly zero, so the recursion never runs into denormals.
-    inline double filterStep (const double* b, const double* a, double* x, double* y, double s)
-    {
-        x[0] = s;
-        double acc = (x[0] + x[14]) * b[0];
-        for (int k = 1; k < 7; ++k)
-            acc += (x[k] + x[14 - k]) * b[k];
-        acc += x[7] * b[7];
-        for (int k = 1; k < numTaps; ++k)
-            acc -= a[k] * y[k];
-
-        const double t = acc + 1e-20;
-        y[0] = t;
-        const double out = t - 1e-20;
-
-        for (int k = numTaps - 1; k >= 1; --k)
-            x[k] = x[k - 1];
-        for (int k = numTaps - 1; k >= 2; --k)
-            y[k] = y[k - 1];
-        y[1] = out;
-        return out;
-    }
-
-    // What a stage writes back per input sample: the clipped signal alone, or
-    // its input plus the clipped signal (a stage whose diodes sit in an
-    // op-amp's feedback path passes the clean signal as well).
-    //
-    // inputPlusClipped, exactly (a vectorised kernel must keep these bits):
-    // - at 1x, output = x + (float) clipped, one addition in float with the
-    //   input sample x as it arrived;
-    // - above 1x, the input goes through the same filters as the clipped
-    //   signal, so the two stay in phase at every frequency: the F up-filtered
-    //   sub-samples u[k] are kept before the blocks run, then for k = 0 .. F-1
-    //   sub[k] := u[k] + sub[k], one addition in double per sub-sample, and
-    //   only then does the down filter run over sub[0] .. sub[F-1]; the output
-    //   is (float) of the down-filtered sub[0], with no further addition.
-    enum class Output
-    {
-        clipped,
-        inputPlusClipped
-    };
-
-    // Above 1x the input rides along the clipped signal inside the
-    // oversampled loop; at 1x it is added after the conversion to float.
-    template <int F, Output output>
-    constexpr bool addsInputSubSamples = output == Output::inputPlusClipped && F > 1;
 
     // The per-input-sample scheme at factor F for two channels. Sub-sample 0
     // is the input times F (the gain lost to zero stuffing), the others 0.
@@ -101,8 +35,8 @@ namespace oversampling
     // go through the down filter and sub-sample 0 is kept. At F = 1 no filter
     // runs.
     template <int F, Output output, class Blocks>
-    void processStereo (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
-                        float* left, float* right, int numSamples, Blocks& blocks)
+    void processStereoPlain (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
+                             float* left, float* right, int numSamples, Blocks& blocks)
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -163,8 +97,8 @@ namespace oversampling
     }
 
     template <int F, Output output, class Blocks>
-    void processMono (const double* b, const double* a, ChannelHistory& h,
-                      float* samples, int numSamples, Blocks& blocks)
+    void processMonoPlain (const double* b, const double* a, ChannelHistory& h,
+                           float* samples, int numSamples, Blocks& blocks)
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -198,6 +132,62 @@ namespace oversampling
             else
                 samples[i] = (float) sub[0];
         }
+    }
+
+    // The scheme as the engine runs it: above 1x the vectorised, pipelined
+    // kernels (OversamplingKernels.h), which keep every operation of the
+    // plain form; the plain form itself at 1x and in the scalar build.
+    template <int F, Output output, class Blocks>
+    void processStereo (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
+                        float* left, float* right, int numSamples, Blocks& blocks)
+    {
+        if constexpr (F > 1 && ! TORVANE_SCALAR_DSP)
+            kernels::processPipelined<F, output, false> (b, a, kernels::StereoChannels { hl, hr, left, right },
+                                                         numSamples, blocks);
+        else
+            processStereoPlain<F, output> (b, a, hl, hr, left, right, numSamples, blocks);
+    }
+
+    template <int F, Output output, class Blocks>
+    void processMono (const double* b, const double* a, ChannelHistory& h,
+                      float* samples, int numSamples, Blocks& blocks)
+    {
+        if constexpr (F > 1 && ! TORVANE_SCALAR_DSP)
+            kernels::processPipelined<F, output, false> (b, a, kernels::MonoChannel { h, samples }, numSamples, blocks);
+        else
+            processMonoPlain<F, output> (b, a, h, samples, numSamples, blocks);
+    }
+
+    // Nothing between the filters: the dry path.
+    struct NoBlocks
+    {
+        template <class Factor>
+        void operator() (double*, double*, Factor) const {}
+        template <class Factor>
+        void operator() (double*, Factor) const {}
+    };
+
+    // The dry path at F > 1: up and down filter with nothing between them.
+    template <int F>
+    void alignStereo (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
+                      float* left, float* right, int numSamples)
+    {
+        NoBlocks none;
+        if constexpr (! TORVANE_SCALAR_DSP)
+            kernels::processPipelined<F, Output::clipped, true> (b, a, kernels::StereoChannels { hl, hr, left, right },
+                                                                 numSamples, none);
+        else
+            processStereoPlain<F, Output::clipped> (b, a, hl, hr, left, right, numSamples, none);
+    }
+
+    template <int F>
+    void alignMono (const double* b, const double* a, ChannelHistory& h, float* samples, int numSamples)
+    {
+        NoBlocks none;
+        if constexpr (! TORVANE_SCALAR_DSP)
+            kernels::processPipelined<F, Output::clipped, true> (b, a, kernels::MonoChannel { h, samples }, numSamples, none);
+        else
+            processMonoPlain<F, Output::clipped> (b, a, h, samples, numSamples, none);
     }
 }
 
