@@ -3,8 +3,8 @@
 // two-tone input. The blocks to be measured are rendered inside
 // profiledBlocks(), so a profiler can restrict itself to that function:
 //
-//   valgrind --tool=callgrind --dump-instr=yes --toggle-collect=profiledBlocks \
-//       build/bench/stage_profile Modern 3 16
+//   valgrind --tool=callgrind --dump-instr=yes --toggle-collect='profiledBlocks*'
+//       build/bench/stage_profile Modern 3 16   (one command line)
 //   python3 bench/stage_breakdown.py callgrind.out.<pid> build/bench/stage_profile
 //
 // Arguments: pedal type (Blues, Boutique, Mad, Modern, Pro), oversampling

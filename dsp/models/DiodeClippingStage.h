@@ -140,8 +140,7 @@ public:
                     preClipper.processSampleStereo (l + k, r + k);
                 for (int k = 0; k < factor; ++k)
                     limiter.processSampleStereo (l + k, r + k);
-                for (int k = 0; k < factor; ++k)
-                    reader.processSampleStereo (l + k, r + k);
+                reader.processRunStereo (l, r, factor);
             });
     }
 
@@ -154,8 +153,7 @@ public:
                     preClipper.processSampleMono (s + k);
                 for (int k = 0; k < factor; ++k)
                     limiter.processSampleMono (s + k);
-                for (int k = 0; k < factor; ++k)
-                    reader.processSampleMono (s + k);
+                reader.processRunMono (s, factor);
             });
     }
 

@@ -43,8 +43,7 @@ void OCDDiodeStageOS::processStereo (float* left, float* right, int numSamples)
     {
         for (int k = 0; k < factor; ++k)
             limiter.processSampleStereo (l + k, r + k);
-        for (int k = 0; k < factor; ++k)
-            reader.processSampleStereo (l + k, r + k);
+        reader.processRunStereo (l, r, factor);
     });
 }
 
@@ -54,8 +53,7 @@ void OCDDiodeStageOS::processMono (float* samples, int numSamples)
     {
         for (int k = 0; k < factor; ++k)
             limiter.processSampleMono (s + k);
-        for (int k = 0; k < factor; ++k)
-            reader.processSampleMono (s + k);
+        reader.processRunMono (s, factor);
     });
 }
 
