@@ -55,7 +55,7 @@ public:
     // lookup constants held in registers meanwhile.
     void processRunStereo (double* left, double* right, int n)
     {
-        const Lookup g = lookupConstants;
+        const Lookup& g = lookupConstants;
         double ql = previousOutLeft, qr = previousOutRight;
         for (int k = 0; k < n; ++k)
         {
@@ -68,7 +68,7 @@ public:
 
     void processRunMono (double* samples, int n)
     {
-        const Lookup g = lookupConstants;
+        const Lookup& g = lookupConstants;
         double q = previousOutLeft;
         for (int k = 0; k < n; ++k)
             samples[k] = q = g.map (samples[k], q);

@@ -2,7 +2,9 @@
 
 #include "tables/OversamplingFilterTable.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 TORVANE_DSP_BEGIN
 
@@ -93,6 +95,30 @@ void OversamplingBase2::applyOversamplingFactor()
     oversamplingOn = activeExponent != 0;
     clearFilterState();
 }
+
+OversamplingAlignment* OversamplingBase2::takeDryPath (bool stereo, int numSamples)
+{
+    auto* dry = std::exchange (pendingDryPath, nullptr);
+    if (dry == nullptr)
+        return nullptr;
+
+    using oversampling::numTaps;
+    const bool shared = ! TORVANE_SCALAR_DSP && activeExponent >= 1 && activeExponent <= 3
+                        && dry->effectiveExponent == activeExponent
+                        && std::equal (filterNumerator, filterNumerator + numTaps, dry->filterNumerator)
+                        && std::equal (filterDenominator, filterDenominator + numTaps, dry->filterDenominator);
+    if (shared)
+        return dry;
+
+    if (stereo)
+        dry->processStereo (dryLeft, dryRight, numSamples);
+    else
+        dry->processMono (dryLeft, numSamples);
+    return nullptr;
+}
+
+oversampling::ChannelHistory& OversamplingBase2::dryHistoryLeft (OversamplingAlignment& a) { return a.historyLeft; }
+oversampling::ChannelHistory& OversamplingBase2::dryHistoryRight (OversamplingAlignment& a) { return a.historyRight; }
 
 //==============================================================================
 void OversamplingAlignment::init()

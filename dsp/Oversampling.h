@@ -142,8 +142,8 @@ namespace oversampling
                         float* left, float* right, int numSamples, Blocks& blocks)
     {
         if constexpr (F > 1 && ! TORVANE_SCALAR_DSP)
-            kernels::processPipelined<F, output, false> (b, a, kernels::StereoChannels { hl, hr, left, right },
-                                                         numSamples, blocks);
+            kernels::processPipelined<F, output, false, false> (b, a, kernels::StereoChannels { hl, hr, left, right },
+                                                                nullptr, numSamples, blocks);
         else
             processStereoPlain<F, output> (b, a, hl, hr, left, right, numSamples, blocks);
     }
@@ -153,7 +153,8 @@ namespace oversampling
                       float* samples, int numSamples, Blocks& blocks)
     {
         if constexpr (F > 1 && ! TORVANE_SCALAR_DSP)
-            kernels::processPipelined<F, output, false> (b, a, kernels::MonoChannel { h, samples }, numSamples, blocks);
+            kernels::processPipelined<F, output, false, false> (b, a, kernels::MonoChannel { h, samples }, nullptr,
+                                                                numSamples, blocks);
         else
             processMonoPlain<F, output> (b, a, h, samples, numSamples, blocks);
     }
@@ -174,8 +175,8 @@ namespace oversampling
     {
         NoBlocks none;
         if constexpr (! TORVANE_SCALAR_DSP)
-            kernels::processPipelined<F, Output::clipped, true> (b, a, kernels::StereoChannels { hl, hr, left, right },
-                                                                 numSamples, none);
+            kernels::processPipelined<F, Output::clipped, true, false> (b, a, kernels::StereoChannels { hl, hr, left, right },
+                                                                        nullptr, numSamples, none);
         else
             processStereoPlain<F, Output::clipped> (b, a, hl, hr, left, right, numSamples, none);
     }
@@ -185,9 +186,32 @@ namespace oversampling
     {
         NoBlocks none;
         if constexpr (! TORVANE_SCALAR_DSP)
-            kernels::processPipelined<F, Output::clipped, true> (b, a, kernels::MonoChannel { h, samples }, numSamples, none);
+            kernels::processPipelined<F, Output::clipped, true, false> (b, a, kernels::MonoChannel { h, samples }, nullptr,
+                                                                        numSamples, none);
         else
             processMonoPlain<F, Output::clipped> (b, a, h, samples, numSamples, none);
+    }
+
+    // A clipping stage's scheme and the dry path's in one pass (F > 1, same
+    // coefficients): the dry path's independent filter chains fill the
+    // time the stage's chains wait. Each path gets exactly its own result.
+    template <int F, Output output, class Blocks>
+    void processStereoWithDryPath (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
+                                   float* left, float* right, ChannelHistory& dryHl, ChannelHistory& dryHr,
+                                   float* dryLeft, float* dryRight, int numSamples, Blocks& blocks)
+    {
+        const kernels::StereoChannels dry { dryHl, dryHr, dryLeft, dryRight };
+        kernels::processPipelined<F, output, false, true> (b, a, kernels::StereoChannels { hl, hr, left, right },
+                                                           &dry, numSamples, blocks);
+    }
+
+    template <int F, Output output, class Blocks>
+    void processMonoWithDryPath (const double* b, const double* a, ChannelHistory& h, float* samples,
+                                 ChannelHistory& dryH, float* drySamples, int numSamples, Blocks& blocks)
+    {
+        const kernels::MonoChannel dry { dryH, drySamples };
+        kernels::processPipelined<F, output, false, true> (b, a, kernels::MonoChannel { h, samples }, &dry,
+                                                           numSamples, blocks);
     }
 }
 
@@ -195,6 +219,8 @@ namespace oversampling
 // the filter histories of both channels. A stage stores the requested factor
 // with setOversamplingFactor, and applies it (capped by the host rate) only
 // in applyOversamplingFactor, while its model is not processing.
+class OversamplingAlignment;
+
 class OversamplingBase2
 {
 public:
@@ -245,6 +271,18 @@ public:
         right = oversampling::filterStep (filterNumerator, filterDenominator, historyRight.downIn, historyRight.downOut, right);
     }
 
+    // The model's dry path for the next block (stereo: both pointers, mono:
+    // left only). The stage's next processStereo or processMono runs the
+    // aligner on those buffers as well: in the same pass as its own filters
+    // when both run the same filter above 1x, otherwise before its own work.
+    // Either way each buffer gets exactly what the aligner alone would give.
+    void runDryPathWithNextBlock (OversamplingAlignment& aligner, float* left, float* right)
+    {
+        pendingDryPath = &aligner;
+        dryLeft = left;
+        dryRight = right;
+    }
+
     int getOversamplingExponent() const { return oversamplingExponent; }
     int getActiveExponent() const { return activeExponent; }
     bool isOversamplingOn() const { return oversamplingOn; }
@@ -268,6 +306,18 @@ protected:
     {
         const double* b = filterNumerator;
         const double* a = filterDenominator;
+        if (auto* dry = takeDryPath (true, numSamples))
+        {
+            auto& dl = dryHistoryLeft (*dry);
+            auto& dr = dryHistoryRight (*dry);
+            switch (activeExponent)
+            {
+                case 1:  oversampling::processStereoWithDryPath<2, output> (b, a, historyLeft, historyRight, left, right, dl, dr, dryLeft, dryRight, numSamples, blocks); return;
+                case 2:  oversampling::processStereoWithDryPath<4, output> (b, a, historyLeft, historyRight, left, right, dl, dr, dryLeft, dryRight, numSamples, blocks); return;
+                case 3:  oversampling::processStereoWithDryPath<8, output> (b, a, historyLeft, historyRight, left, right, dl, dr, dryLeft, dryRight, numSamples, blocks); return;
+                default: break;
+            }
+        }
         switch (activeExponent)
         {
             case 1:  oversampling::processStereo<2, output> (b, a, historyLeft, historyRight, left, right, numSamples, blocks); break;
@@ -282,6 +332,17 @@ protected:
     {
         const double* b = filterNumerator;
         const double* a = filterDenominator;
+        if (auto* dry = takeDryPath (false, numSamples))
+        {
+            auto& dh = dryHistoryLeft (*dry);
+            switch (activeExponent)
+            {
+                case 1:  oversampling::processMonoWithDryPath<2, output> (b, a, historyLeft, samples, dh, dryLeft, numSamples, blocks); return;
+                case 2:  oversampling::processMonoWithDryPath<4, output> (b, a, historyLeft, samples, dh, dryLeft, numSamples, blocks); return;
+                case 3:  oversampling::processMonoWithDryPath<8, output> (b, a, historyLeft, samples, dh, dryLeft, numSamples, blocks); return;
+                default: break;
+            }
+        }
         switch (activeExponent)
         {
             case 1:  oversampling::processMono<2, output> (b, a, historyLeft, samples, numSamples, blocks); break;
@@ -300,6 +361,18 @@ protected:
     double filterDenominator[oversampling::numTaps] {};
     oversampling::ChannelHistory historyLeft {};
     oversampling::ChannelHistory historyRight {};
+
+private:
+    // The pending dry path if it can share this block's pass (then the
+    // caller runs it fused), after running it on its own otherwise; null if
+    // there is none.
+    OversamplingAlignment* takeDryPath (bool stereo, int numSamples);
+    static oversampling::ChannelHistory& dryHistoryLeft (OversamplingAlignment&);
+    static oversampling::ChannelHistory& dryHistoryRight (OversamplingAlignment&);
+
+    OversamplingAlignment* pendingDryPath = nullptr;
+    float* dryLeft = nullptr;
+    float* dryRight = nullptr;
 };
 
 // The dry path of a model: the zero stuffing and the up and down filters of
@@ -332,6 +405,8 @@ public:
     bool filterStateIsZero() const { return historyLeft.isZero() && historyRight.isZero(); }
 
 private:
+    friend class OversamplingBase2;
+
     int requestedExponent = 0;
     int effectiveExponent = 0;
     double filterNumerator[oversampling::numTaps] {};

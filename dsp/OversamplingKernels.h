@@ -28,6 +28,7 @@
 #include "OversamplingStep.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 TORVANE_DSP_BEGIN
@@ -214,45 +215,17 @@ namespace oversampling::kernels
         }
     };
 
-    // The up filter's steps for one input sample (s: its sub-sample 0 times
-    // F; y: the output buffer at its first sub-sample), optionally
-    // interleaved with the down filter's steps for the previous one (x and
-    // downY at its first sub-sample).
-    template <int F, bool withDown, class Lane, int... k>
-    inline void runSteps (const Coefficients<Lane>& c, const Lane* s, Lane* upY, const Lane* downX, Lane* downY,
-                          Lane& upT, Lane& downT, std::integer_sequence<int, k...>)
+    // The linear buffers of one signal path in a pass: the input samples
+    // times F, the up filter's outputs, the down filter's inputs and
+    // outputs, each with its history in front (oldest first), and the last
+    // acc + 1e-20 of each filter.
+    template <int F, class Channels>
+    struct PathBuffers
     {
-        const auto step = [&] (auto subSample)
-        {
-            constexpr int j = decltype (subSample)::value;
-            upStep<F, j> (c, s, upY + j, upT);
-            if constexpr (withDown)
-                downStep (c, downX + j, downY + j, downT);
-        };
-        (step (std::integral_constant<int, k> {}), ...);
-    }
-
-    // Per input sample at factor F > 1: sub-sample 0 := x F, the others 0; the
-    // up filter over all F; the blocks (identity: none, the aligner); for
-    // inputPlusClipped the up-filtered sub-samples added to the blocks'
-    // results; the down filter over all F; the output is down-filtered
-    // sub-sample 0 as a float.
-    template <int F, Output output, bool identity, class Channels, class Blocks>
-    void processPipelined (const double* numerator, const double* denominator, const Channels& io,
-                           int numSamples, Blocks& blocks)
-    {
-        static_assert (F == 2 || F == 4 || F == 8, "factors 2, 4 and 8");
         using Lane = typename Channels::Lane;
-        constexpr int lags = past / F; // earlier input samples the up filter reads
-        constexpr int chunk = 32;      // input samples per pass through the linear buffers
-        constexpr int span = past + chunk * F;
-        constexpr auto subSamples = std::make_integer_sequence<int, F> {};
-
-        if (numSamples <= 0)
-            return;
-
-        const Coefficients<Lane> c (numerator, denominator);
-        const Lane factor = broadcast<Lane> ((double) F);
+        static constexpr int lags = past / F; // earlier input samples the up filter reads
+        static constexpr int chunk = 32;      // input samples per pass
+        static constexpr int span = past + chunk * F;
 
         Lane scaled[lags + chunk];
         Lane upY[span];
@@ -260,53 +233,21 @@ namespace oversampling::kernels
         Lane downY[span];
         Lane upT {}, downT {};
 
-        // The histories, oldest first, in front of the block.
-        for (int m = 1; m <= lags; ++m)
-            scaled[lags - m] = io.get (&ChannelHistory::upIn, m * F);
-        for (int j = 1; j <= past; ++j)
+        explicit PathBuffers (const Channels& io)
         {
-            upY[past - j] = io.get (&ChannelHistory::upOut, j);
-            downX[past - j] = io.get (&ChannelHistory::downIn, j);
-            downY[past - j] = io.get (&ChannelHistory::downOut, j);
+            for (int m = 1; m <= lags; ++m)
+                scaled[lags - m] = io.get (&ChannelHistory::upIn, m * F);
+            for (int j = 1; j <= past; ++j)
+            {
+                upY[past - j] = io.get (&ChannelHistory::upOut, j);
+                downX[past - j] = io.get (&ChannelHistory::downIn, j);
+                downY[past - j] = io.get (&ChannelHistory::downOut, j);
+            }
         }
 
-        for (int start = 0; start < numSamples; start += chunk)
+        // The newest values become the history of the next pass.
+        void shift (int n)
         {
-            const int n = std::min (chunk, numSamples - start);
-            for (int i = 0; i < n; ++i)
-            {
-                const int p = past + i * F;
-                scaled[lags + i] = io.input (start + i) * factor;
-                if (i == 0)
-                {
-                    runSteps<F, false> (c, scaled + lags, upY + p, downX, downY, upT, downT, subSamples);
-                }
-                else
-                {
-                    runSteps<F, true> (c, scaled + lags + i, upY + p, downX + p - F, downY + p - F, upT, downT, subSamples);
-                    io.output (start + i - 1, downY[p - F]);
-                }
-
-                if constexpr (identity)
-                {
-                    std::copy (upY + p, upY + p + F, downX + p);
-                }
-                else
-                {
-                    Channels::template runBlocks<F> (blocks, upY + p, downX + p);
-                    if constexpr (output == Output::inputPlusClipped)
-                        for (int k = 0; k < F; ++k)
-                            downX[p + k] = upY[p + k] + downX[p + k];
-                }
-            }
-
-            // The down filter's steps for the last input sample of the pass.
-            const int last = past + (n - 1) * F;
-            for (int k = 0; k < F; ++k)
-                downStep (c, downX + last + k, downY + last + k, downT);
-            io.output (start + n - 1, downY[last]);
-
-            // The newest values become the history of the next pass.
             std::copy (scaled + n, scaled + n + lags, scaled);
             std::copy (upY + n * F, upY + n * F + past, upY);
             std::copy (downX + n * F, downX + n * F + past, downX);
@@ -316,17 +257,136 @@ namespace oversampling::kernels
         // Back into the usual layout: element 0 of an input history holds the
         // last step's input (a stuffed zero for the up filter, as F > 1), of
         // an output history the last acc + 1e-20.
-        io.set (&ChannelHistory::upIn, 0, Lane {});
-        io.set (&ChannelHistory::upOut, 0, upT);
-        io.set (&ChannelHistory::downIn, 0, downX[past - 1]);
-        io.set (&ChannelHistory::downOut, 0, downT);
-        for (int j = 1; j <= past; ++j)
+        void store (const Channels& io) const
         {
-            io.set (&ChannelHistory::upIn, j, j % F == 0 ? scaled[lags - j / F] : Lane {});
-            io.set (&ChannelHistory::upOut, j, upY[past - j]);
-            io.set (&ChannelHistory::downIn, j, downX[past - j]);
-            io.set (&ChannelHistory::downOut, j, downY[past - j]);
+            io.set (&ChannelHistory::upIn, 0, Lane {});
+            io.set (&ChannelHistory::upOut, 0, upT);
+            io.set (&ChannelHistory::downIn, 0, downX[past - 1]);
+            io.set (&ChannelHistory::downOut, 0, downT);
+            for (int j = 1; j <= past; ++j)
+            {
+                io.set (&ChannelHistory::upIn, j, j % F == 0 ? scaled[lags - j / F] : Lane {});
+                io.set (&ChannelHistory::upOut, j, upY[past - j]);
+                io.set (&ChannelHistory::downIn, j, downX[past - j]);
+                io.set (&ChannelHistory::downOut, j, downY[past - j]);
+            }
         }
+    };
+
+    struct NoPath
+    {
+        static constexpr int lags = 0;
+    };
+
+    // The steps for one input sample i of a pass: the up filter's for i,
+    // interleaved with the down filter's for i - 1 (when there is one), so
+    // two independent chains of dependent additions are in flight; for a
+    // second path (the model's dry path, which has nothing between its
+    // filters) the same steps on its own buffers, interleaved as well.
+    template <int F, bool withUp, bool withDown, bool withDry, class Lane, class Wet, class Dry, int... k>
+    inline void runSteps (const Coefficients<Lane>& c, Wet& wet, Dry& dry, int i, std::integer_sequence<int, k...>)
+    {
+        const int p = past + i * F;
+        const auto step = [&] (auto subSample)
+        {
+            constexpr int j = decltype (subSample)::value;
+            if constexpr (withUp)
+                upStep<F, j> (c, wet.scaled + Wet::lags + i, wet.upY + p + j, wet.upT);
+            if constexpr (withDry && withUp)
+            {
+                upStep<F, j> (c, dry.scaled + Dry::lags + i, dry.upY + p + j, dry.upT);
+                dry.downX[p + j] = dry.upY[p + j];
+            }
+            if constexpr (withDown)
+                downStep (c, wet.downX + p - F + j, wet.downY + p - F + j, wet.downT);
+            if constexpr (withDry && withDown)
+                downStep (c, dry.downX + p - F + j, dry.downY + p - F + j, dry.downT);
+        };
+        (step (std::integral_constant<int, k> {}), ...);
+    }
+
+    // Per input sample at factor F > 1: sub-sample 0 := x F, the others 0; the
+    // up filter over all F; the blocks (identity: none, the aligner); for
+    // inputPlusClipped the up-filtered sub-samples added to the blocks'
+    // results; the down filter over all F; the output is down-filtered
+    // sub-sample 0 as a float. With a dry path (withDry) the same scheme
+    // with nothing between the filters runs on it in the same pass, with the
+    // same coefficients.
+    template <int F, Output output, bool identity, bool withDry, class Channels, class Blocks>
+    void processPipelined (const double* numerator, const double* denominator, const Channels& io,
+                           const std::remove_reference_t<Channels>* dryIo, int numSamples, Blocks& blocks)
+    {
+        static_assert (F == 2 || F == 4 || F == 8, "factors 2, 4 and 8");
+        using Lane = typename Channels::Lane;
+        using Buffers = PathBuffers<F, Channels>;
+        constexpr int chunk = Buffers::chunk;
+        constexpr int lags = Buffers::lags;
+        constexpr auto subSamples = std::make_integer_sequence<int, F> {};
+
+        if (numSamples <= 0)
+            return;
+
+        const Coefficients<Lane> c (numerator, denominator);
+        const Lane factor = broadcast<Lane> ((double) F);
+
+        Buffers wet (io);
+        auto dryBuffers = [&]
+        {
+            if constexpr (withDry)
+                return Buffers (*dryIo);
+            else
+                return NoPath {};
+        }();
+
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const int n = std::min (chunk, numSamples - start);
+            for (int i = 0; i < n; ++i)
+            {
+                const int p = past + i * F;
+                wet.scaled[lags + i] = io.input (start + i) * factor;
+                if constexpr (withDry)
+                    dryBuffers.scaled[lags + i] = dryIo->input (start + i) * factor;
+
+                if (i == 0)
+                {
+                    runSteps<F, true, false, withDry> (c, wet, dryBuffers, i, subSamples);
+                }
+                else
+                {
+                    runSteps<F, true, true, withDry> (c, wet, dryBuffers, i, subSamples);
+                    io.output (start + i - 1, wet.downY[p - F]);
+                    if constexpr (withDry)
+                        dryIo->output (start + i - 1, dryBuffers.downY[p - F]);
+                }
+
+                if constexpr (identity)
+                {
+                    std::copy (wet.upY + p, wet.upY + p + F, wet.downX + p);
+                }
+                else
+                {
+                    Channels::template runBlocks<F> (blocks, wet.upY + p, wet.downX + p);
+                    if constexpr (output == Output::inputPlusClipped)
+                        for (int k = 0; k < F; ++k)
+                            wet.downX[p + k] = wet.upY[p + k] + wet.downX[p + k];
+                }
+            }
+
+            // The down filters' steps for the last input sample of the pass.
+            runSteps<F, false, true, withDry> (c, wet, dryBuffers, n, subSamples);
+            io.output (start + n - 1, wet.downY[past + (n - 1) * F]);
+            wet.shift (n);
+            if constexpr (withDry)
+            {
+                dryIo->output (start + n - 1, dryBuffers.downY[past + (n - 1) * F]);
+                dryBuffers.shift (n);
+            }
+        }
+
+        wet.store (io);
+        if constexpr (withDry)
+            dryBuffers.store (*dryIo);
     }
 }
 

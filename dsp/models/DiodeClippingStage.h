@@ -136,8 +136,7 @@ public:
         processOversampledStereo<oversampling::Output::inputPlusClipped> (
             left, right, numSamples, [this] (double* l, double* r, auto factor)
             {
-                for (int k = 0; k < factor; ++k)
-                    preClipper.processSampleStereo (l + k, r + k);
+                preClipper.processRunStereo (l, r, factor);
                 for (int k = 0; k < factor; ++k)
                     limiter.processSampleStereo (l + k, r + k);
                 reader.processRunStereo (l, r, factor);
@@ -149,8 +148,7 @@ public:
         processOversampledMono<oversampling::Output::inputPlusClipped> (
             samples, numSamples, [this] (double* s, auto factor)
             {
-                for (int k = 0; k < factor; ++k)
-                    preClipper.processSampleMono (s + k);
+                preClipper.processRunMono (s, factor);
                 for (int k = 0; k < factor; ++k)
                     limiter.processSampleMono (s + k);
                 reader.processRunMono (s, factor);

@@ -502,16 +502,21 @@ private:
     template <bool stereo>
     void processChain (float* left, float* right, int n)
     {
+        // The dry copy goes through the aligner; the fast build hands it to
+        // the clipping stage, which runs it in the same pass as its own
+        // filters (the aligner's result does not depend on when it runs).
         std::copy (left, left + n, dryCopyL.data());
         if constexpr (stereo)
         {
             std::copy (right, right + n, dryCopyR.data());
-            dryAlignment.processStereo (dryCopyL.data(), dryCopyR.data(), n);
+            if constexpr (TORVANE_SCALAR_DSP)
+                dryAlignment.processStereo (dryCopyL.data(), dryCopyR.data(), n);
             inputGain.processStereo (left, right, n);
         }
         else
         {
-            dryAlignment.processMono (dryCopyL.data(), n);
+            if constexpr (TORVANE_SCALAR_DSP)
+                dryAlignment.processMono (dryCopyL.data(), n);
             inputGain.processMono (left, n);
         }
 
@@ -552,8 +557,12 @@ private:
             clipLevel.store (0.0f, std::memory_order_relaxed);
         }
 
-        forEachStage ([left, right, n] (auto& stage)
+        forEachStage ([this, left, right, n] (auto& stage)
         {
+            if constexpr (! TORVANE_SCALAR_DSP)
+                if (isClippingStage (stage))
+                    chain.clippingStage().runDryPathWithNextBlock (dryAlignment, dryCopyL.data(),
+                                                                   stereo ? dryCopyR.data() : nullptr);
             if constexpr (stereo)
                 stage.processStereo (left, right, n);
             else

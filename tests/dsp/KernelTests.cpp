@@ -3,10 +3,15 @@
 // histories: values must be equal (a zero may differ in its sign), and so must
 // the state a kernel leaves for the next block.
 
+#include "DiodeTableReaders.h"
+#include "FxSZBase.h"
 #include "Oversampling.h"
+#include "SZBase.h"
+#include "tables/DiodeTables.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -247,4 +252,265 @@ TEST (OversamplingKernels, EmptyBlockLeavesTheState)
     expectSameHistory (keptL, hl, "left");
     expectSameHistory (keptR, hr, "right");
     EXPECT_EQ (l, 0.5f);
+}
+
+//==============================================================================
+// The s-domain filters: direct form I in the documented order of terms, with
+// the (acc - 1e-20) + 1e-20 guard; a block filter's ramp lands on the targets,
+// a per-sample filter's does not.
+namespace
+{
+    template <int N>
+    double referenceSdomainStep (const double* c, double* h, double x)
+    {
+        static const int forward[4][5] = { { 1, 0 }, { 1, 2, 0 }, { 2, 3, 1, 0 }, { 3, 4, 2, 1, 0 } };
+        const double* a = c;     // a1 .. aN
+        const double* b = c + N; // b0 .. bN
+        const auto input = [&] (int k) { return k == 0 ? x : h[k - 1]; };
+        double acc = b[forward[N - 1][0]] * input (forward[N - 1][0]);
+        for (int t = 1; t <= N; ++t)
+            acc += b[forward[N - 1][t]] * input (forward[N - 1][t]);
+        for (int k = N; k >= 1; --k)
+            acc -= a[k - 1] * h[N + k - 1];
+        const double y = (acc - 1e-20) + 1e-20;
+        for (int k = N - 1; k > 0; --k)
+            h[k] = h[k - 1];
+        h[0] = x;
+        for (int k = 2 * N - 1; k > N; --k)
+            h[k] = h[k - 1];
+        h[N] = y;
+        return y;
+    }
+
+    // A block filter whose coefficients, ramp and histories a test sets.
+    template <int N>
+    struct OpenBlockFilter : FxSZBaseN<N>
+    {
+        using Base = FxSZBaseN<N>;
+        using Base::currentCoefficients, Base::targetCoefficients, Base::coefficientSteps;
+        using Base::historyLeft, Base::historyRight, Base::rampCounter;
+        void update() override {}
+        void processScaled (float* l, float* r, int n, double gain) { Base::processStereoScaled (l, r, n, gain); }
+        void processMonoWithGain (float* s, int n, double gain) { Base::processMonoScaled (s, n, gain); }
+
+        // Random state with a ramp that ends inside the next block.
+        void randomise()
+        {
+            for (int c = 0; c < Base::numCoefficients; ++c)
+            {
+                const bool feedback = c < N;
+                this->currentCoefficients[c] = feedback ? uniform (-0.2, 0.2) : uniform (-1.0, 1.0);
+                this->targetCoefficients[c] = feedback ? uniform (-0.2, 0.2) : uniform (-1.0, 1.0);
+                this->coefficientSteps[c] = uniform (-1e-4, 1e-4);
+            }
+            for (int k = 0; k < 2 * N; ++k)
+            {
+                this->historyLeft[k] = uniform (-1.0, 1.0);
+                this->historyRight[k] = uniform (-1.0, 1.0);
+            }
+            this->rampPending = false;
+            this->rampCounter = (int16_t) (this->coefficientRampLength - 40);
+        }
+    };
+
+    template <int N>
+    void checkBlockFilter (bool stereo, double gain)
+    {
+        OpenBlockFilter<N> filter;
+        filter.randomise();
+        double cur[2 * N + 1], target[2 * N + 1], steps[2 * N + 1], hl[2 * N], hr[2 * N];
+        std::copy (filter.currentCoefficients, filter.currentCoefficients + 2 * N + 1, cur);
+        std::copy (filter.targetCoefficients, filter.targetCoefficients + 2 * N + 1, target);
+        std::copy (filter.coefficientSteps, filter.coefficientSteps + 2 * N + 1, steps);
+        std::copy (filter.historyLeft, filter.historyLeft + 2 * N, hl);
+        std::copy (filter.historyRight, filter.historyRight + 2 * N, hr);
+        int counter = filter.rampCounter;
+        const int length = filter.getRampLength();
+
+        auto left = randomSignal (150), right = randomSignal (150);
+        std::vector<float> expectedL (left.size()), expectedR (right.size());
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            if (counter < length)
+            {
+                ++counter;
+                for (int c = 0; c < 2 * N + 1; ++c)
+                    cur[c] += steps[c];
+                if (counter == length)
+                    std::copy (target, target + 2 * N + 1, cur);
+            }
+            expectedL[i] = (float) (referenceSdomainStep<N> (cur, hl, (double) left[i]) * gain);
+            expectedR[i] = (float) (referenceSdomainStep<N> (cur, hr, (double) right[i]) * gain);
+        }
+
+        for (auto [start, n] : { std::pair { 0, 30 }, { 30, 1 }, { 31, 119 } })
+        {
+            if (stereo)
+                filter.processScaled (left.data() + start, right.data() + start, n, gain);
+            else
+                filter.processMonoWithGain (left.data() + start, n, gain);
+        }
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_TRUE (same (expectedL[i], left[i])) << "order " << N << " left at " << i;
+            if (stereo)
+            {
+                ASSERT_TRUE (same (expectedR[i], right[i])) << "order " << N << " right at " << i;
+            }
+        }
+        for (int k = 0; k < 2 * N; ++k)
+        {
+            EXPECT_TRUE (same (hl[k], filter.historyLeft[k])) << "order " << N << " left history " << k;
+            if (stereo)
+                EXPECT_TRUE (same (hr[k], filter.historyRight[k])) << "order " << N << " right history " << k;
+        }
+    }
+
+    // A per-sample filter whose coefficients, ramp and histories a test sets.
+    template <int N>
+    struct OpenSampleFilter : SZBaseN<N>
+    {
+        using Base = SZBaseN<N>;
+        using Base::historyLeft, Base::historyRight, Base::rampCounter;
+        void randomise()
+        {
+            for (int c = 0; c < Base::numCoefficients; ++c)
+            {
+                this->currentCoefficients[c] = c < N ? uniform (-0.2, 0.2) : uniform (-1.0, 1.0);
+                this->coefficientSteps[c] = uniform (-1e-4, 1e-4);
+            }
+            for (int k = 0; k < 2 * N; ++k)
+            {
+                this->historyLeft[k] = uniform (-1.0, 1.0);
+                this->historyRight[k] = uniform (-1.0, 1.0);
+            }
+            this->rampCounter = (int16_t) (this->coefficientRampLength - 20);
+        }
+    };
+
+    template <int N>
+    void checkSampleFilter (bool stereo)
+    {
+        OpenSampleFilter<N> filter;
+        filter.randomise();
+        double cur[2 * N + 1], steps[2 * N + 1], hl[2 * N], hr[2 * N];
+        std::copy (filter.getCurrentCoefficients(), filter.getCurrentCoefficients() + 2 * N + 1, cur);
+        std::copy (filter.getCoefficientSteps(), filter.getCoefficientSteps() + 2 * N + 1, steps);
+        std::copy (filter.historyLeft, filter.historyLeft + 2 * N, hl);
+        std::copy (filter.historyRight, filter.historyRight + 2 * N, hr);
+        int counter = filter.rampCounter;
+        const int length = filter.getRampLength();
+
+        std::vector<double> left (64), right (64), expectedL (64), expectedR (64);
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            left[i] = uniform (-3.0, 3.0);
+            right[i] = uniform (-3.0, 3.0);
+            if (counter < length)
+            {
+                ++counter;
+                for (int c = 0; c < 2 * N + 1; ++c)
+                    cur[c] += steps[c];
+            }
+            expectedL[i] = referenceSdomainStep<N> (cur, hl, left[i]);
+            expectedR[i] = referenceSdomainStep<N> (cur, hr, right[i]);
+        }
+
+        for (auto [start, n] : { std::pair { 0, 8 }, { 8, 1 }, { 9, 55 } })
+        {
+            if (stereo)
+                filter.processRunStereo (left.data() + start, right.data() + start, n);
+            else
+                filter.processRunMono (left.data() + start, n);
+        }
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_TRUE (same (expectedL[i], left[i])) << "order " << N << " left at " << i;
+            if (stereo)
+            {
+                ASSERT_TRUE (same (expectedR[i], right[i])) << "order " << N << " right at " << i;
+            }
+        }
+        for (int k = 0; k < 2 * N; ++k)
+            EXPECT_TRUE (same (hl[k], filter.historyLeft[k])) << "order " << N << " left history " << k;
+    }
+}
+
+TEST (BlockFilterKernels, EqualThePlainRecursionBitForBit)
+{
+    for (int round = 0; round < 3; ++round)
+        for (bool stereo : { true, false })
+            for (double gain : { 1.0, (double) 0.238f })
+            {
+                SCOPED_TRACE (testing::Message() << (stereo ? "stereo" : "mono") << ", gain " << gain);
+                checkBlockFilter<1> (stereo, gain);
+                checkBlockFilter<2> (stereo, gain);
+                checkBlockFilter<3> (stereo, gain);
+                checkBlockFilter<4> (stereo, gain);
+            }
+}
+
+TEST (SampleFilterKernels, RunsEqualThePlainRecursionBitForBit)
+{
+    for (int round = 0; round < 3; ++round)
+        for (bool stereo : { true, false })
+        {
+            SCOPED_TRACE (stereo ? "stereo" : "mono");
+            checkSampleFilter<2> (stereo);
+            checkSampleFilter<3> (stereo);
+        }
+}
+
+//==============================================================================
+// The two-dimensional table reader: the bilinear sum of the reconstructed
+// grid values as documented, against the vectorised lookup, over the whole
+// grid and beyond its edges, in every column, for a table of each y range.
+TEST (TableReaderKernel, EqualsThePlainInterpolationBitForBit)
+{
+    using namespace diodetables;
+    struct Case { const DiodeTablePCA4* table; float y; };
+    for (const Case& t : { Case { &ocdDiodeTable, 1.0f }, Case { &littleGreenDiodeTable, 3.0f }, Case { &cjDiodeTable, 2.0f } })
+        for (int column = 0; column < numColumns; ++column)
+        {
+            Diode2TableReaderPCA4 reader;
+            reader.setGrid (-4.5f, 4.5f, gridCount, -t.y, t.y, gridCount);
+            reader.setTables (t.table->planes, t.table->basis, t.table->means);
+            static const float rates[] = { 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f, 352800.0f, 384000.0f };
+            reader.setSampleRate (rates[column]);
+            reader.update();
+            ASSERT_EQ (reader.getRateColumn(), column);
+
+            const float* P = t.table->planes;
+            const float* B = t.table->basis;
+            const float m = t.table->means[column];
+            const auto grid = [&] (int i, int j)
+            {
+                const int n = i * gridCount + j;
+                return ((B[8 + column] * P[planeSize + n] + B[column] * P[n]) + B[16 + column] * P[2 * planeSize + n])
+                       + B[24 + column] * P[3 * planeSize + n] + m;
+            };
+            const auto locate = [] (double u, int& n0, int& n1, double& f)
+            {
+                if (u >= 512.0) { n0 = n1 = 512; f = 0.0; }
+                else if (! (u >= 0.0)) { n0 = n1 = 0; f = 0.0; }
+                else { n0 = (int) u; n1 = n0 + 1; f = u - n0; }
+            };
+            const double xScale = (double) (512.0f / 9.0f), yScale = (double) (512.0f / (2.0f * t.y));
+
+            for (int trial = 0; trial < 4000; ++trial)
+            {
+                const double x = trial < 8 ? (trial < 4 ? 4.5 * (trial - 2) : -10.0) : uniform (-5.0, 5.0);
+                const double q = trial % 97 == 0 ? (double) t.y : trial % 89 == 0 ? -(double) t.y - 0.5
+                                                                                  : uniform (-1.1 * t.y, 1.1 * t.y);
+                int i0, i1, j0, j1;
+                double fx, fy;
+                locate (((double) 4.5f + x) * xScale, i0, i1, fx);
+                locate (((double) t.y + q) * yScale, j0, j1, fy);
+                const double expected = (double) grid (i0, j0) * (1.0 - fx) * (1.0 - fy)
+                                        + (double) grid (i1, j0) * fx * (1.0 - fy)
+                                        + (double) grid (i0, j1) * (1.0 - fx) * fy
+                                        + (double) grid (i1, j1) * fx * fy;
+                ASSERT_TRUE (same (expected, reader.map (x, q))) << "column " << column << " x " << x << " q " << q;
+            }
+        }
 }
