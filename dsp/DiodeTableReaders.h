@@ -106,7 +106,7 @@ private:
         const float* planes = nullptr;
         float weight0 = 0.0f, weight1 = 0.0f, weight2 = 0.0f, weight3 = 0.0f, mean = 0.0f;
 
-        inline double map (double x, double q) const;
+        TORVANE_ALWAYS_INLINE double map (double x, double q) const;
 
         // Map value of grid point (i, j) in single precision, in this order
         // of operations.
@@ -178,7 +178,7 @@ private:
 // (x, q): the sum of V (i0, j0) gx gy, V (i1, j0) fx gy, V (i0, j1) gx fy and
 // V (i1, j1) fx fy, in that order, each formed as V widened to double times
 // the x weight, then times the y weight.
-inline double Diode2TableReaderPCA4::Lookup::map (double x, double q) const
+TORVANE_ALWAYS_INLINE double Diode2TableReaderPCA4::Lookup::map (double x, double q) const
 {
     int i0, i1, j0, j1;
     double fx, fy;

@@ -20,3 +20,14 @@
  #define TORVANE_DSP_BEGIN
  #define TORVANE_DSP_END
 #endif
+
+// For the small hot functions of the kernels, which the compiler might
+// otherwise leave out of line (a call per sub-sample, and the constants
+// reloaded on every call).
+#if defined(__GNUC__) || defined(__clang__)
+ #define TORVANE_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#elif defined(_MSC_VER)
+ #define TORVANE_ALWAYS_INLINE __forceinline
+#else
+ #define TORVANE_ALWAYS_INLINE inline
+#endif

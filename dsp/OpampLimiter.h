@@ -21,7 +21,7 @@ public:
 
     void processSampleMono (double* sample) override { *sample = limit (*sample); }
 
-    static double limit (double x)
+    static TORVANE_ALWAYS_INLINE double limit (double x)
     {
         double gain = 1.0;
         const double a = std::fabs (x);

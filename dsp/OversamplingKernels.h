@@ -57,7 +57,7 @@ namespace oversampling::kernels
     // The denormal guard and the recursion: acc - a1 y[n-1] - ... - a14 y[n-14],
     // then (acc + 1e-20) - 1e-20. y points at y[n]; t receives acc + 1e-20.
     template <class Lane>
-    inline Lane feedback (const Coefficients<Lane>& c, Lane acc, const Lane* y, Lane& t)
+    TORVANE_ALWAYS_INLINE Lane feedback (const Coefficients<Lane>& c, Lane acc, const Lane* y, Lane& t)
     {
         acc = acc - c.a[1] * y[-1];
         acc = acc - c.a[2] * y[-2];
@@ -80,7 +80,7 @@ namespace oversampling::kernels
     // A step of the down filter (or any filter on a dense input): x points
     // at x[n], y at y[n], which receives the output.
     template <class Lane>
-    inline void downStep (const Coefficients<Lane>& c, const Lane* x, Lane* y, Lane& t)
+    TORVANE_ALWAYS_INLINE void downStep (const Coefficients<Lane>& c, const Lane* x, Lane* y, Lane& t)
     {
         Lane acc = (x[0] + x[-14]) * c.b[0];
         acc = acc + (x[-1] + x[-13]) * c.b[1];
@@ -115,7 +115,7 @@ namespace oversampling::kernels
     // Term m of the folded feed-forward sum with its zero taps left out:
     // (x + 0) b and (0 + x) b are x b exactly (up to the sign of a zero).
     template <int F, int k, int m, class Lane>
-    inline Lane upTerm (const Coefficients<Lane>& c, const Lane* s)
+    TORVANE_ALWAYS_INLINE Lane upTerm (const Coefficients<Lane>& c, const Lane* s)
     {
         using T = UpTaps<F, k>;
         if constexpr (m == 7)
@@ -129,7 +129,7 @@ namespace oversampling::kernels
     }
 
     template <int F, int k, int m, class Lane>
-    inline void addUpTerms (const Coefficients<Lane>& c, const Lane* s, Lane& acc)
+    TORVANE_ALWAYS_INLINE void addUpTerms (const Coefficients<Lane>& c, const Lane* s, Lane& acc)
     {
         if constexpr (m <= 7)
         {
@@ -142,7 +142,7 @@ namespace oversampling::kernels
     // A step of the up filter at sub-sample k of an input sample: s points
     // at the input sample times F (the earlier ones before it), y at y[n].
     template <int F, int k, class Lane>
-    inline void upStep (const Coefficients<Lane>& c, const Lane* s, Lane* y, Lane& t)
+    TORVANE_ALWAYS_INLINE void upStep (const Coefficients<Lane>& c, const Lane* s, Lane* y, Lane& t)
     {
         constexpr int first = UpTaps<F, k>::first();
         static_assert (first >= 0, "the tap of the current input sample always holds it");
@@ -283,26 +283,27 @@ namespace oversampling::kernels
     // two independent chains of dependent additions are in flight; for a
     // second path (the model's dry path, which has nothing between its
     // filters) the same steps on its own buffers, interleaved as well.
+    template <int F, int j, bool withUp, bool withDown, bool withDry, class Lane, class Wet, class Dry>
+    TORVANE_ALWAYS_INLINE void stepAt (const Coefficients<Lane>& c, Wet& wet, Dry& dry, int i, int p)
+    {
+        if constexpr (withUp)
+            upStep<F, j> (c, wet.scaled + Wet::lags + i, wet.upY + p + j, wet.upT);
+        if constexpr (withDry && withUp)
+        {
+            upStep<F, j> (c, dry.scaled + Dry::lags + i, dry.upY + p + j, dry.upT);
+            dry.downX[p + j] = dry.upY[p + j];
+        }
+        if constexpr (withDown)
+            downStep (c, wet.downX + p - F + j, wet.downY + p - F + j, wet.downT);
+        if constexpr (withDry && withDown)
+            downStep (c, dry.downX + p - F + j, dry.downY + p - F + j, dry.downT);
+    }
+
     template <int F, bool withUp, bool withDown, bool withDry, class Lane, class Wet, class Dry, int... k>
-    inline void runSteps (const Coefficients<Lane>& c, Wet& wet, Dry& dry, int i, std::integer_sequence<int, k...>)
+    TORVANE_ALWAYS_INLINE void runSteps (const Coefficients<Lane>& c, Wet& wet, Dry& dry, int i, std::integer_sequence<int, k...>)
     {
         const int p = past + i * F;
-        const auto step = [&] (auto subSample)
-        {
-            constexpr int j = decltype (subSample)::value;
-            if constexpr (withUp)
-                upStep<F, j> (c, wet.scaled + Wet::lags + i, wet.upY + p + j, wet.upT);
-            if constexpr (withDry && withUp)
-            {
-                upStep<F, j> (c, dry.scaled + Dry::lags + i, dry.upY + p + j, dry.upT);
-                dry.downX[p + j] = dry.upY[p + j];
-            }
-            if constexpr (withDown)
-                downStep (c, wet.downX + p - F + j, wet.downY + p - F + j, wet.downT);
-            if constexpr (withDry && withDown)
-                downStep (c, dry.downX + p - F + j, dry.downY + p - F + j, dry.downT);
-        };
-        (step (std::integral_constant<int, k> {}), ...);
+        (stepAt<F, k, withUp, withDown, withDry> (c, wet, dry, i, p), ...);
     }
 
     // Per input sample at factor F > 1: sub-sample 0 := x F, the others 0; the

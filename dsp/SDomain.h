@@ -44,7 +44,7 @@ namespace sdomain
     // T is double, or Double2 for a stereo pair (Lanes.h): the same
     // operations lane by lane.
     template <int N, class T>
-    inline T step (const T* c, T* h, T x)
+    TORVANE_ALWAYS_INLINE T step (const T* c, T* h, T x)
     {
         static_assert (N >= 1 && N <= 4, "orders 1 to 4");
         const T* a = c;      // a1 .. aN at a[0] .. a[N-1]
