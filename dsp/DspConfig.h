@@ -31,3 +31,21 @@
 #else
  #define TORVANE_ALWAYS_INLINE inline
 #endif
+
+// x86-64 builds with GCC or Clang compile the heaviest kernels a second time
+// for processors with AVX and choose at run time (the plain build assumes
+// SSE2 only). cpu::useAvx is set once while the library loads, to whether the
+// processor has AVX; tests clear it to run the SSE2 forms as well.
+#if ! TORVANE_SCALAR_DSP && (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+ #define TORVANE_X86_DISPATCH 1
+namespace cpu
+{
+    inline bool useAvx = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
+}
+#else
+ #define TORVANE_X86_DISPATCH 0
+#endif

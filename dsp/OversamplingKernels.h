@@ -314,8 +314,8 @@ namespace oversampling::kernels
     // with nothing between the filters runs on it in the same pass, with the
     // same coefficients.
     template <int F, Output output, bool identity, bool withDry, class Channels, class Blocks>
-    void processPipelined (const double* numerator, const double* denominator, const Channels& io,
-                           const std::remove_reference_t<Channels>* dryIo, int numSamples, Blocks& blocks)
+    TORVANE_ALWAYS_INLINE void pipelinedBody (const double* numerator, const double* denominator, const Channels& io,
+                                              const Channels* dryIo, int numSamples, Blocks& blocks)
     {
         static_assert (F == 2 || F == 4 || F == 8, "factors 2, 4 and 8");
         using Lane = typename Channels::Lane;
@@ -388,6 +388,34 @@ namespace oversampling::kernels
         wet.store (io);
         if constexpr (withDry)
             dryBuffers.store (*dryIo);
+    }
+
+#if TORVANE_X86_DISPATCH
+    // The same body compiled for processors with AVX: the three-operand
+    // encoding of the same double and float operations needs fewer register
+    // copies. The results are the same bits (nothing is fused: the engine is
+    // built with -ffp-contract=off, and AVX alone has no fused multiply-add).
+    template <int F, Output output, bool identity, bool withDry, class Channels, class Blocks>
+    __attribute__ ((target ("avx"))) void pipelinedAvx (const double* numerator, const double* denominator,
+                                                         const Channels& io, const Channels* dryIo, int numSamples,
+                                                         Blocks& blocks)
+    {
+        pipelinedBody<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
+    }
+#endif
+
+    template <int F, Output output, bool identity, bool withDry, class Channels, class Blocks>
+    void processPipelined (const double* numerator, const double* denominator, const Channels& io,
+                           const std::remove_reference_t<Channels>* dryIo, int numSamples, Blocks& blocks)
+    {
+#if TORVANE_X86_DISPATCH
+        if (cpu::useAvx)
+        {
+            pipelinedAvx<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
+            return;
+        }
+#endif
+        pipelinedBody<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
     }
 }
 

@@ -221,9 +221,16 @@ namespace
 // histories each round.
 TEST (OversamplingKernels, EqualThePlainSchemeBitForBit)
 {
+    // Both forms the processor may run: AVX (where present) and SSE2.
+#if TORVANE_X86_DISPATCH
+    const bool avx = cpu::useAvx;
+#endif
     for (int round = 0; round < 4; ++round)
         for (bool stereo : { true, false })
         {
+#if TORVANE_X86_DISPATCH
+            cpu::useAvx = avx && round % 2 == 0;
+#endif
             SCOPED_TRACE (testing::Message() << (stereo ? "stereo" : "mono") << ", round " << round);
             for (bool aligner : { true, false })
                 for (Output output : { Output::clipped, Output::inputPlusClipped })
@@ -236,6 +243,9 @@ TEST (OversamplingKernels, EqualThePlainSchemeBitForBit)
                     checkScheme<8> (output, stereo, aligner);
                 }
         }
+#if TORVANE_X86_DISPATCH
+    cpu::useAvx = avx;
+#endif
 }
 
 // A block of no samples leaves every history as it was.
@@ -362,7 +372,9 @@ namespace
         {
             EXPECT_TRUE (same (hl[k], filter.historyLeft[k])) << "order " << N << " left history " << k;
             if (stereo)
+            {
                 EXPECT_TRUE (same (hr[k], filter.historyRight[k])) << "order " << N << " right history " << k;
+            }
         }
     }
 

@@ -51,6 +51,20 @@ TEST (ScalarBuild, EveryPedalAndFactorRendersTheSameSamples)
                 expectSameRender ({ pedal, exponent, stereo, 48000.0f });
 }
 
+#if TORVANE_X86_DISPATCH
+// On a processor with AVX the kernels above ran in their AVX form; the SSE2
+// form that other processors run must give the same samples too.
+TEST (ScalarBuild, TheSse2FormRendersTheSameSamples)
+{
+    const bool avx = cpu::useAvx;
+    cpu::useAvx = false;
+    for (int pedal = 0; pedal < 5; ++pedal)
+        for (int exponent = 1; exponent < 4; ++exponent)
+            expectSameRender ({ pedal, exponent, exponent != 2, 48000.0f });
+    cpu::useAvx = avx;
+}
+#endif
+
 // Other rates choose other table columns, ramp lengths and factor caps.
 TEST (ScalarBuild, OtherRatesRenderTheSameSamples)
 {
