@@ -144,6 +144,8 @@ namespace oversampling
         if constexpr (F > 1 && ! TORVANE_SCALAR_DSP)
             kernels::processPipelined<F, output, false, false> (b, a, kernels::StereoChannels { hl, hr, left, right },
                                                                 nullptr, numSamples, blocks);
+        else if constexpr (! TORVANE_SCALAR_DSP)
+            kernels::processUnfiltered<output> (kernels::StereoChannels { hl, hr, left, right }, numSamples, blocks);
         else
             processStereoPlain<F, output> (b, a, hl, hr, left, right, numSamples, blocks);
     }
@@ -155,6 +157,8 @@ namespace oversampling
         if constexpr (F > 1 && ! TORVANE_SCALAR_DSP)
             kernels::processPipelined<F, output, false, false> (b, a, kernels::MonoChannel { h, samples }, nullptr,
                                                                 numSamples, blocks);
+        else if constexpr (! TORVANE_SCALAR_DSP)
+            kernels::processUnfiltered<output> (kernels::MonoChannel { h, samples }, numSamples, blocks);
         else
             processMonoPlain<F, output> (b, a, h, samples, numSamples, blocks);
     }

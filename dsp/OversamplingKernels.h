@@ -168,6 +168,12 @@ namespace oversampling::kernels
             leftSamples[i] = (float) v[0];
             rightSamples[i] = (float) v[1];
         }
+        // The input sample plus the clipped one, added in float.
+        void outputAfterInput (int i, Lane v) const
+        {
+            leftSamples[i] = leftSamples[i] + (float) v[0];
+            rightSamples[i] = rightSamples[i] + (float) v[1];
+        }
         Lane get (double (ChannelHistory::*h)[numTaps], int j) const { return makePair ((left.*h)[j], (right.*h)[j]); }
         void set (double (ChannelHistory::*h)[numTaps], int j, Lane v) const
         {
@@ -200,6 +206,7 @@ namespace oversampling::kernels
 
         Lane input (int i) const { return (double) samples[i]; }
         void output (int i, Lane v) const { samples[i] = (float) v; }
+        void outputAfterInput (int i, Lane v) const { samples[i] = samples[i] + (float) v; }
         Lane get (double (ChannelHistory::*h)[numTaps], int j) const { return (history.*h)[j]; }
         void set (double (ChannelHistory::*h)[numTaps], int j, Lane v) const { (history.*h)[j] = v; }
 
@@ -416,6 +423,36 @@ namespace oversampling::kernels
         }
 #endif
         pipelinedBody<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
+    }
+
+    // At 1x no filter runs and each input sample is its own sub-sample, so
+    // the blocks take runs of input samples at once: each block still sees
+    // the samples in order, and its state stays in registers over the run.
+    // The output is the clipped sample as a float, or the input plus it, in
+    // float, as in the plain form.
+    template <Output output, class Channels, class Blocks>
+    void processUnfiltered (const Channels& io, int numSamples, Blocks& blocks)
+    {
+        using Lane = typename Channels::Lane;
+        const auto run = [&] (auto length, int start)
+        {
+            constexpr int n = decltype (length)::value;
+            Lane in[n], out[n];
+            for (int k = 0; k < n; ++k)
+                in[k] = io.input (start + k);
+            Channels::template runBlocks<n> (blocks, in, out);
+            for (int k = 0; k < n; ++k)
+                if constexpr (output == Output::inputPlusClipped)
+                    io.outputAfterInput (start + k, out[k]);
+                else
+                    io.output (start + k, out[k]);
+        };
+
+        int i = 0;
+        for (; i + 16 <= numSamples; i += 16)
+            run (std::integral_constant<int, 16> {}, i);
+        for (; i < numSamples; ++i)
+            run (std::integral_constant<int, 1> {}, i);
     }
 }
 

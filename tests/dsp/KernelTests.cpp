@@ -140,6 +140,13 @@ namespace
                            Output output, bool withBlocks, double& last)
     {
         double sub[8] = {}, up[8] = {};
+        if (factor == 1)
+        {
+            // No filter: the blocks on the input sample itself; the input
+            // is added back in float.
+            sub[0] = withBlocks ? MemoryBlocks::shape ((double) in, last) : (double) in;
+            return output == Output::inputPlusClipped ? in + (float) sub[0] : (float) sub[0];
+        }
         sub[0] = (double) in * factor;
         for (int k = 0; k < factor; ++k)
             up[k] = sub[k] = referenceStep (b, a, h.upIn, h.upOut, sub[k]);
@@ -179,10 +186,13 @@ namespace
         {
             if (aligner)
             {
-                if (stereo)
-                    oversampling::alignStereo<F> (b, a, hl, hr, left.data() + start, right.data() + start, n);
-                else
-                    oversampling::alignMono<F> (b, a, hl, left.data() + start, n);
+                if constexpr (F > 1)
+                {
+                    if (stereo)
+                        oversampling::alignStereo<F> (b, a, hl, hr, left.data() + start, right.data() + start, n);
+                    else
+                        oversampling::alignMono<F> (b, a, hl, left.data() + start, n);
+                }
             }
             else if (output == Output::clipped)
             {
@@ -238,6 +248,8 @@ TEST (OversamplingKernels, EqualThePlainSchemeBitForBit)
                     if (aligner && output == Output::inputPlusClipped)
                         continue;
                     SCOPED_TRACE (aligner ? "aligner" : output == Output::clipped ? "clipped" : "input plus clipped");
+                    if (! aligner)
+                        checkScheme<1> (output, stereo, aligner);
                     checkScheme<2> (output, stereo, aligner);
                     checkScheme<4> (output, stereo, aligner);
                     checkScheme<8> (output, stereo, aligner);
