@@ -298,12 +298,15 @@ public:
 protected:
     // The per-sample scheme of a clipping stage, at the active factor F. The
     // stage passes only its own work between the filters:
-    //   blocks (double* subLeft, double* subRight, factor)   (stereo)
-    //   blocks (double* sub, factor)                         (mono)
-    // where factor is std::integral_constant<int, F> and the arrays hold the F
-    // sub-samples of the current input sample in time order. The stage runs
-    // each of its blocks over sub[0] .. sub[F-1] before the next block starts.
-    // The factor is chosen once per call, so the loops over the sub-samples
+    //   blocks (double* subLeft, double* subRight, count)   (stereo)
+    //   blocks (double* sub, count)                         (mono)
+    // where count is a std::integral_constant and the arrays hold that many
+    // sub-samples in time order: the F sub-samples of one input sample, or
+    // at 1x (F = 1, every input sample its own sub-sample) a run of input
+    // samples. The stage runs each of its blocks over the whole run before
+    // the next block starts; since every block keeps its own state and sees
+    // its sub-samples in order, the result does not depend on how the stream
+    // is cut into runs. The lengths are compile-time constants, so the loops
     // are fixed-length and nothing is dispatched per sub-sample.
     template <oversampling::Output output = oversampling::Output::clipped, class Blocks>
     void processOversampledStereo (float* left, float* right, int numSamples, Blocks&& blocks)

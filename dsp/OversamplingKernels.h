@@ -431,7 +431,7 @@ namespace oversampling::kernels
     // The output is the clipped sample as a float, or the input plus it, in
     // float, as in the plain form.
     template <Output output, class Channels, class Blocks>
-    void processUnfiltered (const Channels& io, int numSamples, Blocks& blocks)
+    TORVANE_ALWAYS_INLINE void unfilteredBody (const Channels& io, int numSamples, Blocks& blocks)
     {
         using Lane = typename Channels::Lane;
         const auto run = [&] (auto length, int start)
@@ -453,6 +453,27 @@ namespace oversampling::kernels
             run (std::integral_constant<int, 16> {}, i);
         for (; i < numSamples; ++i)
             run (std::integral_constant<int, 1> {}, i);
+    }
+
+#if TORVANE_X86_DISPATCH
+    template <Output output, class Channels, class Blocks>
+    __attribute__ ((target ("avx"))) void unfilteredAvx (const Channels& io, int numSamples, Blocks& blocks)
+    {
+        unfilteredBody<output> (io, numSamples, blocks);
+    }
+#endif
+
+    template <Output output, class Channels, class Blocks>
+    void processUnfiltered (const Channels& io, int numSamples, Blocks& blocks)
+    {
+#if TORVANE_X86_DISPATCH
+        if (cpu::useAvx)
+        {
+            unfilteredAvx<output> (io, numSamples, blocks);
+            return;
+        }
+#endif
+        unfilteredBody<output> (io, numSamples, blocks);
     }
 }
 
