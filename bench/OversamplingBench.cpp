@@ -173,8 +173,9 @@ static void BM_Model (benchmark::State& state)
 }
 BENCHMARK (BM_Model)->ArgNames ({ "pedal", "exponent" })->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 0, 1, 2, 3 } });
 
-// The clipping stage alone (its filters, blocks and table) on a signal that
-// reaches the limiter's knee and the table's bends.
+// The clipping stage (its filters, blocks and table) on a signal that
+// reaches the limiter's knee and the table's bends, with a model's dry path
+// (the aligner on a copy of the input) in its pass, as a model runs it.
 template <class Stage>
 static void clippingStage (benchmark::State& state, int pedal, Stage& stage)
 {
@@ -183,14 +184,23 @@ static void clippingStage (benchmark::State& state, int pedal, Stage& stage)
     stage.setOversamplingFactor (exponent);
     stage.init();
     stage.applyOversamplingFactor();
+    OversamplingAlignment aligner;
+    aligner.setSampleRate (48000.0f);
+    aligner.setOversamplingFactor (exponent);
+    aligner.init();
+    aligner.reset();
+    aligner.update();
 
     std::vector<float> inL (modelBlock), inR (modelBlock);
     twoTones (inL, inR, pedal == 3 ? 3.0f : 0.5f);
-    auto l = inL, r = inR;
+    auto l = inL, r = inR, dl = inL, dr = inR;
     for (auto _ : state)
     {
         std::copy (inL.begin(), inL.end(), l.begin());
         std::copy (inR.begin(), inR.end(), r.begin());
+        std::copy (inL.begin(), inL.end(), dl.begin());
+        std::copy (inR.begin(), inR.end(), dr.begin());
+        stage.runDryPathWithNextBlock (aligner, dl.data(), dr.data());
         stage.processStereo (l.data(), r.data(), modelBlock);
         benchmark::DoNotOptimize (l.data());
         benchmark::ClobberMemory();

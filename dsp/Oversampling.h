@@ -134,17 +134,17 @@ namespace oversampling
         }
     }
 
-    // The scheme as the engine runs it: above 1x the vectorised, pipelined
-    // kernels (OversamplingKernels.h), which keep every operation of the
-    // plain form; the plain form itself at 1x and in the scalar build.
+    // A clipping stage's scheme on its own. In a model the stage runs it
+    // together with the dry path (processStereoWithDryPath below), so above
+    // 1x this form is only for a stage used alone, or for the rare block in
+    // which the two paths' filters differ: it is the plain form (fewer
+    // copies of the large fast kernels to compile). At 1x the blocks take
+    // runs of input samples (OversamplingKernels.h).
     template <int F, Output output, class Blocks>
     void processStereo (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
                         float* left, float* right, int numSamples, Blocks& blocks)
     {
-        if constexpr (F > 1 && ! TORVANE_SCALAR_DSP)
-            kernels::processPipelined<F, output, false, false> (b, a, kernels::StereoChannels { hl, hr, left, right },
-                                                                nullptr, numSamples, blocks);
-        else if constexpr (! TORVANE_SCALAR_DSP)
+        if constexpr (F == 1 && ! TORVANE_SCALAR_DSP)
             kernels::processUnfiltered<output> (kernels::StereoChannels { hl, hr, left, right }, numSamples, blocks);
         else
             processStereoPlain<F, output> (b, a, hl, hr, left, right, numSamples, blocks);
@@ -154,10 +154,7 @@ namespace oversampling
     void processMono (const double* b, const double* a, ChannelHistory& h,
                       float* samples, int numSamples, Blocks& blocks)
     {
-        if constexpr (F > 1 && ! TORVANE_SCALAR_DSP)
-            kernels::processPipelined<F, output, false, false> (b, a, kernels::MonoChannel { h, samples }, nullptr,
-                                                                numSamples, blocks);
-        else if constexpr (! TORVANE_SCALAR_DSP)
+        if constexpr (F == 1 && ! TORVANE_SCALAR_DSP)
             kernels::processUnfiltered<output> (kernels::MonoChannel { h, samples }, numSamples, blocks);
         else
             processMonoPlain<F, output> (b, a, h, samples, numSamples, blocks);

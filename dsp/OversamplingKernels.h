@@ -15,10 +15,14 @@
 //   order. Adding a product with an exact zero leaves a sum unchanged, so
 //   the result has the same bits, except that a zero may come out +0 where
 //   the full sum would give -0.
-// - The two recursions overlap: the up filter's steps for input sample i are
-//   interleaved with the down filter's steps for input sample i - 1, so two
-//   independent chains of dependent additions are in flight at once. The
-//   stage's blocks run on input sample i between the two.
+// - The recursions overlap: the up filter's steps for input sample i are
+//   interleaved with the down filter's steps for input sample i - 1, so
+//   independent chains of dependent additions are in flight at once; the
+//   model's dry path (the aligner) can run its own two filters in the same
+//   pass. The stage's blocks run on input sample i between the steps.
+// - At 1x the blocks take runs of 16 input samples.
+// - On x86-64 the kernels are compiled a second time for AVX and chosen at
+//   run time (DspConfig.h).
 //
 // The up filter's zero taps rely on the histories being those of zero-stuffed
 // input at this factor, which holds from the moment a factor is applied (all
@@ -416,11 +420,13 @@ namespace oversampling::kernels
                            const std::remove_reference_t<Channels>* dryIo, int numSamples, Blocks& blocks)
     {
 #if TORVANE_X86_DISPATCH
-        if (cpu::useAvx)
-        {
-            pipelinedAvx<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
-            return;
-        }
+        // Stereo only: mono is rare enough not to carry a second copy.
+        if constexpr (std::is_same_v<Channels, StereoChannels>)
+            if (cpu::useAvx)
+            {
+                pipelinedAvx<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
+                return;
+            }
 #endif
         pipelinedBody<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
     }
@@ -467,11 +473,12 @@ namespace oversampling::kernels
     void processUnfiltered (const Channels& io, int numSamples, Blocks& blocks)
     {
 #if TORVANE_X86_DISPATCH
-        if (cpu::useAvx)
-        {
-            unfilteredAvx<output> (io, numSamples, blocks);
-            return;
-        }
+        if constexpr (std::is_same_v<Channels, StereoChannels>)
+            if (cpu::useAvx)
+            {
+                unfilteredAvx<output> (io, numSamples, blocks);
+                return;
+            }
 #endif
         unfilteredBody<output> (io, numSamples, blocks);
     }

@@ -110,4 +110,6 @@ void CJChain::parameterChanged (int index)
     }
 }
 
+template class PreClipperDiodeStage<CJPreClipperFilter>;
+
 TORVANE_DSP_END

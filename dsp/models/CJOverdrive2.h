@@ -113,4 +113,7 @@ class CJOverdrive2 final : public PedalModel<CJChain>
 {
 };
 
+// Instantiated once, in CJOverdrive2.cpp.
+extern template class PreClipperDiodeStage<CJPreClipperFilter>;
+
 TORVANE_DSP_END

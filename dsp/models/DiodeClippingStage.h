@@ -131,29 +131,11 @@ public:
         reader.update();
     }
 
-    void processStereo (float* left, float* right, int numSamples) override
-    {
-        processOversampledStereo<oversampling::Output::inputPlusClipped> (
-            left, right, numSamples, [this] (double* l, double* r, auto factor)
-            {
-                preClipper.processRunStereo (l, r, factor);
-                for (int k = 0; k < factor; ++k)
-                    limiter.processSampleStereo (l + k, r + k);
-                reader.processRunStereo (l, r, factor);
-            });
-    }
-
-    void processMono (float* samples, int numSamples) override
-    {
-        processOversampledMono<oversampling::Output::inputPlusClipped> (
-            samples, numSamples, [this] (double* s, auto factor)
-            {
-                preClipper.processRunMono (s, factor);
-                for (int k = 0; k < factor; ++k)
-                    limiter.processSampleMono (s + k);
-                reader.processRunMono (s, factor);
-            });
-    }
+    // Defined below, outside the class: each model's source file
+    // instantiates them once (the kernels are large), and every other file
+    // sees them as extern.
+    void processStereo (float* left, float* right, int numSamples) override;
+    void processMono (float* samples, int numSamples) override;
 
     PreClipper preClipper;
 
@@ -169,5 +151,31 @@ private:
         preClipper.setSampleRate (oversampledRate);
     }
 };
+
+template <class PreClipper>
+void PreClipperDiodeStage<PreClipper>::processStereo (float* left, float* right, int numSamples)
+{
+    processOversampledStereo<oversampling::Output::inputPlusClipped> (
+        left, right, numSamples, [this] (double* l, double* r, auto factor)
+        {
+            preClipper.processRunStereo (l, r, factor);
+            for (int k = 0; k < factor; ++k)
+                limiter.processSampleStereo (l + k, r + k);
+            reader.processRunStereo (l, r, factor);
+        });
+}
+
+template <class PreClipper>
+void PreClipperDiodeStage<PreClipper>::processMono (float* samples, int numSamples)
+{
+    processOversampledMono<oversampling::Output::inputPlusClipped> (
+        samples, numSamples, [this] (double* s, auto factor)
+        {
+            preClipper.processRunMono (s, factor);
+            for (int k = 0; k < factor; ++k)
+                limiter.processSampleMono (s + k);
+            reader.processRunMono (s, factor);
+        });
+}
 
 TORVANE_DSP_END

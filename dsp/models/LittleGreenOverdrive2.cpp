@@ -168,4 +168,6 @@ void LittleGreenChain::parameterChanged (int index)
     }
 }
 
+template class PreClipperDiodeStage<LittleGreenPreClipperFilter>;
+
 TORVANE_DSP_END

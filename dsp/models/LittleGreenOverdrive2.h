@@ -151,4 +151,7 @@ class LittleGreenOverdrive2 final : public PedalModel<LittleGreenChain>
 {
 };
 
+// Instantiated once, in LittleGreenOverdrive2.cpp.
+extern template class PreClipperDiodeStage<LittleGreenPreClipperFilter>;
+
 TORVANE_DSP_END

@@ -100,4 +100,6 @@ void TS9Chain::parameterChanged (int index)
     }
 }
 
+template class PreClipperDiodeStage<TS9PreClipperFilter>;
+
 TORVANE_DSP_END

@@ -105,4 +105,7 @@ class TS9Overdrive2 final : public PedalModel<TS9Chain>
 {
 };
 
+// Instantiated once, in TS9Overdrive2.cpp.
+extern template class PreClipperDiodeStage<TS9PreClipperFilter>;
+
 TORVANE_DSP_END

@@ -180,33 +180,56 @@ namespace
             expectedR[(size_t) i] = referenceScheme (b, a, refR, right[(size_t) i], F, output, ! aligner, lastR);
         }
 
+        // A clipping stage above 1x runs with the model's dry path in its
+        // pass: a second pair of signals through the filters alone, with
+        // histories of its own.
+        ChannelHistory dryL = randomHistory (F), dryR = randomHistory (F);
+        ChannelHistory refDryL = dryL, refDryR = dryR;
+        auto dryLeft = randomSignal (length), dryRight = randomSignal (length);
+        std::vector<float> expectedDryL ((size_t) length), expectedDryR ((size_t) length);
+        double unused = 0.0;
+        for (int i = 0; i < length && F > 1 && ! aligner; ++i)
+        {
+            expectedDryL[(size_t) i] = referenceScheme (b, a, refDryL, dryLeft[(size_t) i], F, Output::clipped, false, unused);
+            expectedDryR[(size_t) i] = referenceScheme (b, a, refDryR, dryRight[(size_t) i], F, Output::clipped, false, unused);
+        }
+
         // Uneven blocks, some longer than the kernel's internal passes.
         int start = 0;
         for (int n : { 1, 100, 7, 31, 32, 33, 96 })
         {
-            if (aligner)
+            float* l = left.data() + start;
+            float* r = right.data() + start;
+            if constexpr (F > 1)
             {
-                if constexpr (F > 1)
-                {
-                    if (stereo)
-                        oversampling::alignStereo<F> (b, a, hl, hr, left.data() + start, right.data() + start, n);
-                    else
-                        oversampling::alignMono<F> (b, a, hl, left.data() + start, n);
-                }
+                float* dl = dryLeft.data() + start;
+                float* dr = dryRight.data() + start;
+                if (aligner && stereo)
+                    oversampling::alignStereo<F> (b, a, hl, hr, l, r, n);
+                else if (aligner)
+                    oversampling::alignMono<F> (b, a, hl, l, n);
+                else if (output == Output::clipped && stereo)
+                    oversampling::processStereoWithDryPath<F, Output::clipped> (b, a, hl, hr, l, r, dryL, dryR, dl, dr, n, blocks);
+                else if (output == Output::clipped)
+                    oversampling::processMonoWithDryPath<F, Output::clipped> (b, a, hl, l, dryL, dl, n, blocks);
+                else if (stereo)
+                    oversampling::processStereoWithDryPath<F, Output::inputPlusClipped> (b, a, hl, hr, l, r, dryL, dryR, dl, dr, n, blocks);
+                else
+                    oversampling::processMonoWithDryPath<F, Output::inputPlusClipped> (b, a, hl, l, dryL, dl, n, blocks);
             }
             else if (output == Output::clipped)
             {
                 if (stereo)
-                    oversampling::processStereo<F, Output::clipped> (b, a, hl, hr, left.data() + start, right.data() + start, n, blocks);
+                    oversampling::processStereo<F, Output::clipped> (b, a, hl, hr, l, r, n, blocks);
                 else
-                    oversampling::processMono<F, Output::clipped> (b, a, hl, left.data() + start, n, blocks);
+                    oversampling::processMono<F, Output::clipped> (b, a, hl, l, n, blocks);
             }
             else
             {
                 if (stereo)
-                    oversampling::processStereo<F, Output::inputPlusClipped> (b, a, hl, hr, left.data() + start, right.data() + start, n, blocks);
+                    oversampling::processStereo<F, Output::inputPlusClipped> (b, a, hl, hr, l, r, n, blocks);
                 else
-                    oversampling::processMono<F, Output::inputPlusClipped> (b, a, hl, left.data() + start, n, blocks);
+                    oversampling::processMono<F, Output::inputPlusClipped> (b, a, hl, l, n, blocks);
             }
             start += n;
         }
@@ -223,11 +246,27 @@ namespace
         expectSameHistory (refL, hl, "left");
         if (stereo)
             expectSameHistory (refR, hr, "right");
+
+        if (F > 1 && ! aligner)
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                ASSERT_TRUE (same (expectedDryL[(size_t) i], dryLeft[(size_t) i])) << "dry left at " << i;
+                if (stereo)
+                {
+                    ASSERT_TRUE (same (expectedDryR[(size_t) i], dryRight[(size_t) i])) << "dry right at " << i;
+                }
+            }
+            expectSameHistory (refDryL, dryL, "dry left");
+            if (stereo)
+                expectSameHistory (refDryR, dryR, "dry right");
+        }
     }
 }
 
 // Each factor, stereo and mono, the aligner (nothing between the filters)
-// and a clipping stage's two output forms, with fresh random coefficients and
+// and a clipping stage's two output forms (above 1x with the dry path in the
+// same pass, as a model runs it), with fresh random coefficients and
 // histories each round.
 TEST (OversamplingKernels, EqualThePlainSchemeBitForBit)
 {
@@ -269,8 +308,12 @@ TEST (OversamplingKernels, EmptyBlockLeavesTheState)
     const ChannelHistory keptL = hl, keptR = hr;
     MemoryBlocks blocks;
     float l = 0.5f, r = -0.5f;
-    oversampling::processStereo<8, Output::clipped> (b, a, hl, hr, &l, &r, 0, blocks);
+    ChannelHistory dryL = randomHistory (8), dryR = randomHistory (8);
+    const ChannelHistory keptDryL = dryL;
+    float dl = 0.25f, dr = -0.25f;
+    oversampling::processStereoWithDryPath<8, Output::clipped> (b, a, hl, hr, &l, &r, dryL, dryR, &dl, &dr, 0, blocks);
     oversampling::alignStereo<8> (b, a, hl, hr, &l, &r, 0);
+    expectSameHistory (keptDryL, dryL, "dry left");
     expectSameHistory (keptL, hl, "left");
     expectSameHistory (keptR, hr, "right");
     EXPECT_EQ (l, 0.5f);
