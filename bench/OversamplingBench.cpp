@@ -98,3 +98,153 @@ static void BM_RoundTripMono (benchmark::State& state)
     state.counters["per_sample_channel"] = perItem (blockSize);
 }
 BENCHMARK (BM_RoundTripMono)->ArgName ("exponent")->Arg (1)->Arg (2)->Arg (3);
+
+//==============================================================================
+// The pedal models without the plug-in around them (48 kHz stereo, blocks of
+// 128, drive 0.7), and their clipping stages alone: where the time of a
+// model goes, per frame (both channels).
+#include "models/BluesBreakerOverdrive2.h"
+#include "models/CJOverdrive2.h"
+#include "models/LittleGreenOverdrive2.h"
+#include "models/OCDOverdrive2.h"
+#include "models/TS9Overdrive2.h"
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+    constexpr int modelBlock = 128;
+    const char* const pedalNames[] = { "Blues", "Boutique", "Mad", "Modern", "Pro" };
+
+    std::unique_ptr<ModuleModel> makeModel (int pedal)
+    {
+        switch (pedal)
+        {
+            case 0: return std::make_unique<BluesBreakerOverdrive2>();
+            case 1: return std::make_unique<CJOverdrive2>();
+            case 2: return std::make_unique<LittleGreenOverdrive2>();
+            case 3: return std::make_unique<OCDOverdrive2>();
+            default: return std::make_unique<TS9Overdrive2>();
+        }
+    }
+
+    void twoTones (std::vector<float>& left, std::vector<float>& right, float amplitude)
+    {
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            const double phase = 2.0 * 3.141592653589793 * 196.0 * (double) i / 48000.0;
+            left[i] = amplitude * (float) std::sin (phase);
+            right[i] = amplitude * (float) std::sin (1.5 * phase);
+        }
+    }
+
+    void label (benchmark::State& state, int pedal, int exponent)
+    {
+        state.SetLabel (std::string (pedalNames[pedal]) + " " + std::to_string (1 << exponent) + "x");
+        state.counters["ns_per_frame"] = perItem (modelBlock);
+    }
+}
+
+static void BM_Model (benchmark::State& state)
+{
+    const int pedal = (int) state.range (0), exponent = (int) state.range (1);
+    auto model = makeModel (pedal);
+    model->setSampleRate (48000.0f);
+    model->setBlockSize (modelBlock, true);
+    model->restart();
+    const float values[] = { 1.0f, 0.5f, 0.7f, 0.5f, 0.5f, 1.0f, (float) exponent / 3.0f };
+    for (int i = 0; i < 7; ++i)
+        model->setParameter (i, values[i]);
+    model->prepareToProcess();
+
+    std::vector<float> inL (modelBlock), inR (modelBlock);
+    twoTones (inL, inR, 0.5f);
+    auto l = inL, r = inR;
+    for (auto _ : state)
+    {
+        std::copy (inL.begin(), inL.end(), l.begin());
+        std::copy (inR.begin(), inR.end(), r.begin());
+        model->processStereo (l.data(), r.data(), modelBlock);
+        benchmark::DoNotOptimize (l.data());
+        benchmark::ClobberMemory();
+    }
+    label (state, pedal, exponent);
+}
+BENCHMARK (BM_Model)->ArgNames ({ "pedal", "exponent" })->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 0, 1, 2, 3 } });
+
+// The clipping stage (its filters, blocks and table) on a signal that
+// reaches the limiter's knee and the table's bends, with a model's dry path
+// (the aligner on a copy of the input) in its pass, as a model runs it.
+template <class Stage>
+static void clippingStage (benchmark::State& state, int pedal, Stage& stage)
+{
+    const int exponent = (int) state.range (0);
+    stage.setSampleRate (48000.0f);
+    stage.setOversamplingFactor (exponent);
+    stage.init();
+    stage.applyOversamplingFactor();
+    OversamplingAlignment aligner;
+    aligner.setSampleRate (48000.0f);
+    aligner.setOversamplingFactor (exponent);
+    aligner.init();
+    aligner.reset();
+    aligner.update();
+
+    std::vector<float> inL (modelBlock), inR (modelBlock);
+    twoTones (inL, inR, pedal == 3 ? 3.0f : 0.5f);
+    auto l = inL, r = inR, dl = inL, dr = inR;
+    for (auto _ : state)
+    {
+        std::copy (inL.begin(), inL.end(), l.begin());
+        std::copy (inR.begin(), inR.end(), r.begin());
+        std::copy (inL.begin(), inL.end(), dl.begin());
+        std::copy (inR.begin(), inR.end(), dr.begin());
+        stage.runDryPathWithNextBlock (aligner, dl.data(), dr.data());
+        stage.processStereo (l.data(), r.data(), modelBlock);
+        benchmark::DoNotOptimize (l.data());
+        benchmark::ClobberMemory();
+    }
+    label (state, pedal, exponent);
+}
+
+static void BM_ClippingStageBlues (benchmark::State& state) { BluesBreakerDiodeStage s; clippingStage (state, 0, s); }
+static void BM_ClippingStageModern (benchmark::State& state) { OCDDiodeStageOS s; clippingStage (state, 3, s); }
+static void BM_ClippingStagePro (benchmark::State& state)
+{
+    TS9DriveStageOS s;
+    s.driveAmount = 0.7f;
+    clippingStage (state, 4, s);
+}
+BENCHMARK (BM_ClippingStageBlues)->ArgName ("exponent")->DenseRange (0, 3);
+BENCHMARK (BM_ClippingStageModern)->ArgName ("exponent")->DenseRange (0, 3);
+BENCHMARK (BM_ClippingStagePro)->ArgName ("exponent")->DenseRange (0, 3);
+
+// One lookup of the two-dimensional diode table per channel, in a run of
+// sub-samples (the previous output feeds the next lookup).
+static void BM_TableLookup (benchmark::State& state)
+{
+    Diode2TableReaderPCA4 reader;
+    reader.setGrid (-4.5f, 4.5f, diodetables::gridCount, -1.0f, 1.0f, diodetables::gridCount);
+    reader.setTables (ocdDiodeTable.planes, ocdDiodeTable.basis, ocdDiodeTable.means);
+    reader.setSampleRate (48000.0f);
+    reader.update();
+
+    std::vector<double> inL (blockSize), inR (blockSize);
+    for (int i = 0; i < blockSize; ++i)
+    {
+        inL[(size_t) i] = 3.0 * std::sin (0.01 * i);
+        inR[(size_t) i] = 3.0 * std::cos (0.013 * i);
+    }
+    auto l = inL, r = inR;
+    for (auto _ : state)
+    {
+        l = inL;
+        r = inR;
+        reader.processRunStereo (l.data(), r.data(), blockSize);
+        benchmark::DoNotOptimize (l.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_lookup"] = perItem (2.0 * blockSize);
+}
+BENCHMARK (BM_TableLookup);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+TORVANE_DSP_BEGIN
+
 float diodeReaderEffectiveRate (float hostRate, int oversamplingExponent)
 {
     int factor = (int) std::pow (2.0f, (float) oversamplingExponent);
@@ -67,6 +69,7 @@ void Diode2TableReaderPCA4::setGrid (float newXMin, float newXMax, int newXCount
     yRange = yMax - yMin;
     yOffset = -yMin;
     yScale = (float) yLast / (yMax - yMin);
+    refreshLookup();
 }
 
 void Diode2TableReaderPCA4::setTables (const float* newPlanes, const float* newBasis, const float* newMeans)
@@ -74,6 +77,29 @@ void Diode2TableReaderPCA4::setTables (const float* newPlanes, const float* newB
     planes = newPlanes;
     basis = newBasis;
     means = newMeans;
+    refreshLookup();
+}
+
+void Diode2TableReaderPCA4::refreshLookup()
+{
+    Lookup& g = lookupConstants;
+    g.xOffset = (double) xOffset;
+    g.xScale = (double) xScale;
+    g.yOffset = (double) yOffset;
+    g.yScale = (double) yScale;
+    g.xLast = xLast;
+    g.yLast = yLast;
+    g.yCount = yCount;
+    g.planeSize = planeSize;
+    g.planes = planes;
+    if (basis != nullptr && means != nullptr)
+    {
+        g.weight0 = basis[rateColumn];
+        g.weight1 = basis[8 + rateColumn];
+        g.weight2 = basis[16 + rateColumn];
+        g.weight3 = basis[24 + rateColumn];
+        g.mean = means[rateColumn];
+    }
 }
 
 void Diode2TableReaderPCA4::reset()
@@ -89,6 +115,7 @@ void Diode2TableReaderPCA4::update()
         return;
     rateColumn = pcaRateColumn (rate, rateColumn);
     lastRate = rate;
+    refreshLookup();
 }
 
 //==============================================================================
@@ -121,3 +148,5 @@ void Diode1TableReader::update()
     if (rate != effectiveRate)
         effectiveRate = rate;
 }
+
+TORVANE_DSP_END

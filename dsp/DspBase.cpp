@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+TORVANE_DSP_BEGIN
+
 void ModuleModel::process (float* left, float* right, int numSamples)
 {
     switch (getNumInputChannels())
@@ -17,3 +19,5 @@ void ModuleModel::process (float* left, float* right, int numSamples)
             break;
     }
 }
+
+TORVANE_DSP_END

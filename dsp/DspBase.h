@@ -1,5 +1,9 @@
 #pragma once
 
+#include "DspConfig.h"
+
+TORVANE_DSP_BEGIN
+
 // Root classes of the DSP engine.
 //
 // Every processing object derives from DspBase, which carries a sample rate and
@@ -136,3 +140,5 @@ protected:
     int numInputChannels = 1;
     int numOutputChannels = 1;
 };
+
+TORVANE_DSP_END

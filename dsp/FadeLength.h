@@ -1,5 +1,9 @@
 #pragma once
 
+#include "DspConfig.h"
+
+TORVANE_DSP_BEGIN
+
 // Length in samples of the model crossfades, the on/off fades and every
 // coefficient or gain ramp: about 23 to 46 ms whatever the rate. The tests are
 // strict (exactly 34050 Hz already gets 2048), and a rate that is not a number
@@ -14,3 +18,5 @@ inline int fadeLengthForSampleRate (double sampleRate)
         return 4096;
     return 8192;
 }
+
+TORVANE_DSP_END

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+TORVANE_DSP_BEGIN
+
 // A block filter described as an analog transfer function. Stages derive from
 // one of the concrete orders, override update() to build their s-domain
 // polynomials from component values, and hand them to setAnalogCoefficients.
@@ -92,12 +94,49 @@ protected:
     void processStereoScaled (float* left, float* right, int numSamples, double outputGain)
     {
         beginBlock();
+#if TORVANE_SCALAR_DSP
         for (int i = 0; i < numSamples; ++i)
         {
             advanceRamp();
             left[i] = (float) (sdomain::step<N> (currentCoefficients, historyLeft, (double) left[i]) * outputGain);
             right[i] = (float) (sdomain::step<N> (currentCoefficients, historyRight, (double) right[i]) * outputGain);
         }
+#else
+        // Left and right in the lanes of one register, the histories held in
+        // registers across the block; the coefficients are broadcast once
+        // when no ramp runs.
+        Double2 h[2 * N], c[numCoefficients];
+        for (int k = 0; k < 2 * N; ++k)
+            h[k] = makePair (historyLeft[k], historyRight[k]);
+        const Double2 gain = broadcast<Double2> (outputGain);
+        const auto run = [&] (int from, int to)
+        {
+            for (int i = from; i < to; ++i)
+            {
+                const Double2 y = sdomain::step<N> (c, h, makePair ((double) left[i], (double) right[i])) * gain;
+                left[i] = (float) y[0];
+                right[i] = (float) y[1];
+            }
+        };
+
+        int i = 0;
+        for (; i < numSamples && rampCounter < coefficientRampLength; ++i)
+        {
+            advanceRamp();
+            for (int k = 0; k < numCoefficients; ++k)
+                c[k] = broadcast<Double2> (currentCoefficients[k]);
+            run (i, i + 1);
+        }
+        for (int k = 0; k < numCoefficients; ++k)
+            c[k] = broadcast<Double2> (currentCoefficients[k]);
+        run (i, numSamples);
+
+        for (int k = 0; k < 2 * N; ++k)
+        {
+            historyLeft[k] = h[k][0];
+            historyRight[k] = h[k][1];
+        }
+#endif
     }
 
     void processMonoScaled (float* samples, int numSamples, double outputGain)
@@ -174,3 +213,5 @@ using FxSZBase1 = FxSZBaseN<1>;
 using FxSZBase2 = FxSZBaseN<2>;
 using FxSZBase3 = FxSZBaseN<3>;
 using FxSZBase4 = FxSZBaseN<4>;
+
+TORVANE_DSP_END

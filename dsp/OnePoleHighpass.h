@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+TORVANE_DSP_BEGIN
+
 // First-order high-pass in trapezoidal (topology-preserving) form with the
 // cutoff prewarped by the tangent, so the -3 dB point lands exactly on the
 // cutoff. With both coefficients zero (after init) it passes the input
@@ -63,3 +65,5 @@ private:
     double stateLeft = 0.0;
     double stateRight = 0.0;
 };
+
+TORVANE_DSP_END

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+TORVANE_DSP_BEGIN
+
 // The output swing of an op-amp: unity gain up to 4.153867856 (12.36905353 dB),
 // a one-decibel knee in which the output level in dB is d - (d - knee)^2 / 2
 // (slope 1 at its start, slope 0 at its end), and a hard ceiling at 4.4 from
@@ -19,7 +21,7 @@ public:
 
     void processSampleMono (double* sample) override { *sample = limit (*sample); }
 
-    static double limit (double x)
+    static TORVANE_ALWAYS_INLINE double limit (double x)
     {
         double gain = 1.0;
         const double a = std::fabs (x);
@@ -40,3 +42,5 @@ public:
         return (double) (float) (x * gain);
     }
 };
+
+TORVANE_DSP_END

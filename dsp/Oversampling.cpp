@@ -2,7 +2,11 @@
 
 #include "tables/OversamplingFilterTable.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+
+TORVANE_DSP_BEGIN
 
 namespace oversampling
 {
@@ -92,6 +96,30 @@ void OversamplingBase2::applyOversamplingFactor()
     clearFilterState();
 }
 
+OversamplingAlignment* OversamplingBase2::takeDryPath (bool stereo, int numSamples)
+{
+    auto* dry = std::exchange (pendingDryPath, nullptr);
+    if (dry == nullptr)
+        return nullptr;
+
+    using oversampling::numTaps;
+    const bool shared = ! TORVANE_SCALAR_DSP && activeExponent >= 1 && activeExponent <= 3
+                        && dry->effectiveExponent == activeExponent
+                        && std::equal (filterNumerator, filterNumerator + numTaps, dry->filterNumerator)
+                        && std::equal (filterDenominator, filterDenominator + numTaps, dry->filterDenominator);
+    if (shared)
+        return dry;
+
+    if (stereo)
+        dry->processStereo (dryLeft, dryRight, numSamples);
+    else
+        dry->processMono (dryLeft, numSamples);
+    return nullptr;
+}
+
+oversampling::ChannelHistory& OversamplingBase2::dryHistoryLeft (OversamplingAlignment& a) { return a.historyLeft; }
+oversampling::ChannelHistory& OversamplingBase2::dryHistoryRight (OversamplingAlignment& a) { return a.historyRight; }
+
 //==============================================================================
 void OversamplingAlignment::init()
 {
@@ -111,44 +139,30 @@ void OversamplingAlignment::loadFilterCoefficients()
     oversampling::loadCoefficients (effectiveExponent, filterNumerator, filterDenominator);
 }
 
-namespace
-{
-    // Nothing runs between the up and the down filter of the dry path.
-    struct NoBlocks
-    {
-        template <class Factor>
-        void operator() (double*, double*, Factor) const {}
-        template <class Factor>
-        void operator() (double*, Factor) const {}
-    };
-}
-
 void OversamplingAlignment::processStereo (float* left, float* right, int numSamples)
 {
-    using oversampling::Output;
-    NoBlocks none;
     const double* b = filterNumerator;
     const double* a = filterDenominator;
     switch (effectiveExponent)
     {
-        case 1: oversampling::processStereo<2, Output::clipped> (b, a, historyLeft, historyRight, left, right, numSamples, none); break;
-        case 2: oversampling::processStereo<4, Output::clipped> (b, a, historyLeft, historyRight, left, right, numSamples, none); break;
-        case 3: oversampling::processStereo<8, Output::clipped> (b, a, historyLeft, historyRight, left, right, numSamples, none); break;
+        case 1: oversampling::alignStereo<2> (b, a, historyLeft, historyRight, left, right, numSamples); break;
+        case 2: oversampling::alignStereo<4> (b, a, historyLeft, historyRight, left, right, numSamples); break;
+        case 3: oversampling::alignStereo<8> (b, a, historyLeft, historyRight, left, right, numSamples); break;
         default: break; // 1x: the buffer stays bit for bit as it is
     }
 }
 
 void OversamplingAlignment::processMono (float* samples, int numSamples)
 {
-    using oversampling::Output;
-    NoBlocks none;
     const double* b = filterNumerator;
     const double* a = filterDenominator;
     switch (effectiveExponent)
     {
-        case 1: oversampling::processMono<2, Output::clipped> (b, a, historyLeft, samples, numSamples, none); break;
-        case 2: oversampling::processMono<4, Output::clipped> (b, a, historyLeft, samples, numSamples, none); break;
-        case 3: oversampling::processMono<8, Output::clipped> (b, a, historyLeft, samples, numSamples, none); break;
+        case 1: oversampling::alignMono<2> (b, a, historyLeft, samples, numSamples); break;
+        case 2: oversampling::alignMono<4> (b, a, historyLeft, samples, numSamples); break;
+        case 3: oversampling::alignMono<8> (b, a, historyLeft, samples, numSamples); break;
         default: break;
     }
 }
+
+TORVANE_DSP_END

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "DspBase.h"
+#include "OversamplingKernels.h"
+#include "OversamplingStep.h"
 
 #include <type_traits>
+
+TORVANE_DSP_BEGIN
 
 // Oversampling of the clipping stages and the matching delay of the dry path.
 //
@@ -14,8 +18,6 @@
 
 namespace oversampling
 {
-    constexpr int numTaps = 15;
-
     // The highest exponent a host rate allows: 4x from 68100 Hz, 2x from
     // 136200 Hz, 1x from 272400 Hz. Compared as floats, first match only.
     int capExponent (float baseRate, int exponent);
@@ -23,72 +25,6 @@ namespace oversampling
     // Loads the pair of exponent 1, 2 or 3 (2x, 4x, 8x) into b0..b14 and
     // a0..a14; any other exponent zeroes both arrays.
     void loadCoefficients (int exponent, double* numerator, double* denominator);
-
-    // Histories of one channel: input and output of the up filter and of the
-    // down filter. In an input history element 0 holds the input of the step
-    // under way and 1..14 the previous inputs, newest first; in an output
-    // history element 0 is scratch and 1..14 the previous outputs.
-    struct ChannelHistory
-    {
-        double upIn[numTaps];
-        double upOut[numTaps];
-        double downIn[numTaps];
-        double downOut[numTaps];
-
-        void clear();
-        bool isZero() const;
-    };
-
-    // One direct-form-I step on s. The numerator is symmetric, so it is folded:
-    // (x[k] + x[14-k]) b_k for k = 0..6, then x[7] b7; then the feedback terms
-    // a1 y[1] .. a14 y[14]. The order of the sums is part of the result.
-    // Adding and then subtracting 1e-20 flushes values far below the signal
-    // range to exactly zero, so the recursion never runs into denormals.
-    inline double filterStep (const double* b, const double* a, double* x, double* y, double s)
-    {
-        x[0] = s;
-        double acc = (x[0] + x[14]) * b[0];
-        for (int k = 1; k < 7; ++k)
-            acc += (x[k] + x[14 - k]) * b[k];
-        acc += x[7] * b[7];
-        for (int k = 1; k < numTaps; ++k)
-            acc -= a[k] * y[k];
-
-        const double t = acc + 1e-20;
-        y[0] = t;
-        const double out = t - 1e-20;
-
-        for (int k = numTaps - 1; k >= 1; --k)
-            x[k] = x[k - 1];
-        for (int k = numTaps - 1; k >= 2; --k)
-            y[k] = y[k - 1];
-        y[1] = out;
-        return out;
-    }
-
-    // What a stage writes back per input sample: the clipped signal alone, or
-    // its input plus the clipped signal (a stage whose diodes sit in an
-    // op-amp's feedback path passes the clean signal as well).
-    //
-    // inputPlusClipped, exactly (a vectorised kernel must keep these bits):
-    // - at 1x, output = x + (float) clipped, one addition in float with the
-    //   input sample x as it arrived;
-    // - above 1x, the input goes through the same filters as the clipped
-    //   signal, so the two stay in phase at every frequency: the F up-filtered
-    //   sub-samples u[k] are kept before the blocks run, then for k = 0 .. F-1
-    //   sub[k] := u[k] + sub[k], one addition in double per sub-sample, and
-    //   only then does the down filter run over sub[0] .. sub[F-1]; the output
-    //   is (float) of the down-filtered sub[0], with no further addition.
-    enum class Output
-    {
-        clipped,
-        inputPlusClipped
-    };
-
-    // Above 1x the input rides along the clipped signal inside the
-    // oversampled loop; at 1x it is added after the conversion to float.
-    template <int F, Output output>
-    constexpr bool addsInputSubSamples = output == Output::inputPlusClipped && F > 1;
 
     // The per-input-sample scheme at factor F for two channels. Sub-sample 0
     // is the input times F (the gain lost to zero stuffing), the others 0.
@@ -99,8 +35,8 @@ namespace oversampling
     // go through the down filter and sub-sample 0 is kept. At F = 1 no filter
     // runs.
     template <int F, Output output, class Blocks>
-    void processStereo (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
-                        float* left, float* right, int numSamples, Blocks& blocks)
+    void processStereoPlain (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
+                             float* left, float* right, int numSamples, Blocks& blocks)
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -161,8 +97,8 @@ namespace oversampling
     }
 
     template <int F, Output output, class Blocks>
-    void processMono (const double* b, const double* a, ChannelHistory& h,
-                      float* samples, int numSamples, Blocks& blocks)
+    void processMonoPlain (const double* b, const double* a, ChannelHistory& h,
+                           float* samples, int numSamples, Blocks& blocks)
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -197,12 +133,95 @@ namespace oversampling
                 samples[i] = (float) sub[0];
         }
     }
+
+    // A clipping stage's scheme on its own. In a model the stage runs it
+    // together with the dry path (processStereoWithDryPath below), so above
+    // 1x this form is only for a stage used alone, or for the rare block in
+    // which the two paths' filters differ: it is the plain form (fewer
+    // copies of the large fast kernels to compile). At 1x the blocks take
+    // runs of input samples (OversamplingKernels.h).
+    template <int F, Output output, class Blocks>
+    void processStereo (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
+                        float* left, float* right, int numSamples, Blocks& blocks)
+    {
+        if constexpr (F == 1 && ! TORVANE_SCALAR_DSP)
+            kernels::processUnfiltered<output> (kernels::StereoChannels { hl, hr, left, right }, numSamples, blocks);
+        else
+            processStereoPlain<F, output> (b, a, hl, hr, left, right, numSamples, blocks);
+    }
+
+    template <int F, Output output, class Blocks>
+    void processMono (const double* b, const double* a, ChannelHistory& h,
+                      float* samples, int numSamples, Blocks& blocks)
+    {
+        if constexpr (F == 1 && ! TORVANE_SCALAR_DSP)
+            kernels::processUnfiltered<output> (kernels::MonoChannel { h, samples }, numSamples, blocks);
+        else
+            processMonoPlain<F, output> (b, a, h, samples, numSamples, blocks);
+    }
+
+    // Nothing between the filters: the dry path.
+    struct NoBlocks
+    {
+        template <class Factor>
+        void operator() (double*, double*, Factor) const {}
+        template <class Factor>
+        void operator() (double*, Factor) const {}
+    };
+
+    // The dry path at F > 1: up and down filter with nothing between them.
+    template <int F>
+    void alignStereo (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
+                      float* left, float* right, int numSamples)
+    {
+        NoBlocks none;
+        if constexpr (! TORVANE_SCALAR_DSP)
+            kernels::processPipelined<F, Output::clipped, true, false> (b, a, kernels::StereoChannels { hl, hr, left, right },
+                                                                        nullptr, numSamples, none);
+        else
+            processStereoPlain<F, Output::clipped> (b, a, hl, hr, left, right, numSamples, none);
+    }
+
+    template <int F>
+    void alignMono (const double* b, const double* a, ChannelHistory& h, float* samples, int numSamples)
+    {
+        NoBlocks none;
+        if constexpr (! TORVANE_SCALAR_DSP)
+            kernels::processPipelined<F, Output::clipped, true, false> (b, a, kernels::MonoChannel { h, samples }, nullptr,
+                                                                        numSamples, none);
+        else
+            processMonoPlain<F, Output::clipped> (b, a, h, samples, numSamples, none);
+    }
+
+    // A clipping stage's scheme and the dry path's in one pass (F > 1, same
+    // coefficients): the dry path's independent filter chains fill the
+    // time the stage's chains wait. Each path gets exactly its own result.
+    template <int F, Output output, class Blocks>
+    void processStereoWithDryPath (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
+                                   float* left, float* right, ChannelHistory& dryHl, ChannelHistory& dryHr,
+                                   float* dryLeft, float* dryRight, int numSamples, Blocks& blocks)
+    {
+        const kernels::StereoChannels dry { dryHl, dryHr, dryLeft, dryRight };
+        kernels::processPipelined<F, output, false, true> (b, a, kernels::StereoChannels { hl, hr, left, right },
+                                                           &dry, numSamples, blocks);
+    }
+
+    template <int F, Output output, class Blocks>
+    void processMonoWithDryPath (const double* b, const double* a, ChannelHistory& h, float* samples,
+                                 ChannelHistory& dryH, float* drySamples, int numSamples, Blocks& blocks)
+    {
+        const kernels::MonoChannel dry { dryH, drySamples };
+        kernels::processPipelined<F, output, false, true> (b, a, kernels::MonoChannel { h, samples }, &dry,
+                                                           numSamples, blocks);
+    }
 }
 
 // Second base of the clipping stages: the filter pair of the active factor and
 // the filter histories of both channels. A stage stores the requested factor
 // with setOversamplingFactor, and applies it (capped by the host rate) only
 // in applyOversamplingFactor, while its model is not processing.
+class OversamplingAlignment;
+
 class OversamplingBase2
 {
 public:
@@ -253,6 +272,18 @@ public:
         right = oversampling::filterStep (filterNumerator, filterDenominator, historyRight.downIn, historyRight.downOut, right);
     }
 
+    // The model's dry path for the next block (stereo: both pointers, mono:
+    // left only). The stage's next processStereo or processMono runs the
+    // aligner on those buffers as well: in the same pass as its own filters
+    // when both run the same filter above 1x, otherwise before its own work.
+    // Either way each buffer gets exactly what the aligner alone would give.
+    void runDryPathWithNextBlock (OversamplingAlignment& aligner, float* left, float* right)
+    {
+        pendingDryPath = &aligner;
+        dryLeft = left;
+        dryRight = right;
+    }
+
     int getOversamplingExponent() const { return oversamplingExponent; }
     int getActiveExponent() const { return activeExponent; }
     bool isOversamplingOn() const { return oversamplingOn; }
@@ -264,18 +295,33 @@ public:
 protected:
     // The per-sample scheme of a clipping stage, at the active factor F. The
     // stage passes only its own work between the filters:
-    //   blocks (double* subLeft, double* subRight, factor)   (stereo)
-    //   blocks (double* sub, factor)                         (mono)
-    // where factor is std::integral_constant<int, F> and the arrays hold the F
-    // sub-samples of the current input sample in time order. The stage runs
-    // each of its blocks over sub[0] .. sub[F-1] before the next block starts.
-    // The factor is chosen once per call, so the loops over the sub-samples
+    //   blocks (double* subLeft, double* subRight, count)   (stereo)
+    //   blocks (double* sub, count)                         (mono)
+    // where count is a std::integral_constant and the arrays hold that many
+    // sub-samples in time order: the F sub-samples of one input sample, or
+    // at 1x (F = 1, every input sample its own sub-sample) a run of input
+    // samples. The stage runs each of its blocks over the whole run before
+    // the next block starts; since every block keeps its own state and sees
+    // its sub-samples in order, the result does not depend on how the stream
+    // is cut into runs. The lengths are compile-time constants, so the loops
     // are fixed-length and nothing is dispatched per sub-sample.
     template <oversampling::Output output = oversampling::Output::clipped, class Blocks>
     void processOversampledStereo (float* left, float* right, int numSamples, Blocks&& blocks)
     {
         const double* b = filterNumerator;
         const double* a = filterDenominator;
+        if (auto* dry = takeDryPath (true, numSamples))
+        {
+            auto& dl = dryHistoryLeft (*dry);
+            auto& dr = dryHistoryRight (*dry);
+            switch (activeExponent)
+            {
+                case 1:  oversampling::processStereoWithDryPath<2, output> (b, a, historyLeft, historyRight, left, right, dl, dr, dryLeft, dryRight, numSamples, blocks); return;
+                case 2:  oversampling::processStereoWithDryPath<4, output> (b, a, historyLeft, historyRight, left, right, dl, dr, dryLeft, dryRight, numSamples, blocks); return;
+                case 3:  oversampling::processStereoWithDryPath<8, output> (b, a, historyLeft, historyRight, left, right, dl, dr, dryLeft, dryRight, numSamples, blocks); return;
+                default: break;
+            }
+        }
         switch (activeExponent)
         {
             case 1:  oversampling::processStereo<2, output> (b, a, historyLeft, historyRight, left, right, numSamples, blocks); break;
@@ -290,6 +336,17 @@ protected:
     {
         const double* b = filterNumerator;
         const double* a = filterDenominator;
+        if (auto* dry = takeDryPath (false, numSamples))
+        {
+            auto& dh = dryHistoryLeft (*dry);
+            switch (activeExponent)
+            {
+                case 1:  oversampling::processMonoWithDryPath<2, output> (b, a, historyLeft, samples, dh, dryLeft, numSamples, blocks); return;
+                case 2:  oversampling::processMonoWithDryPath<4, output> (b, a, historyLeft, samples, dh, dryLeft, numSamples, blocks); return;
+                case 3:  oversampling::processMonoWithDryPath<8, output> (b, a, historyLeft, samples, dh, dryLeft, numSamples, blocks); return;
+                default: break;
+            }
+        }
         switch (activeExponent)
         {
             case 1:  oversampling::processMono<2, output> (b, a, historyLeft, samples, numSamples, blocks); break;
@@ -308,6 +365,18 @@ protected:
     double filterDenominator[oversampling::numTaps] {};
     oversampling::ChannelHistory historyLeft {};
     oversampling::ChannelHistory historyRight {};
+
+private:
+    // The pending dry path if it can share this block's pass (then the
+    // caller runs it fused), after running it on its own otherwise; null if
+    // there is none.
+    OversamplingAlignment* takeDryPath (bool stereo, int numSamples);
+    static oversampling::ChannelHistory& dryHistoryLeft (OversamplingAlignment&);
+    static oversampling::ChannelHistory& dryHistoryRight (OversamplingAlignment&);
+
+    OversamplingAlignment* pendingDryPath = nullptr;
+    float* dryLeft = nullptr;
+    float* dryRight = nullptr;
 };
 
 // The dry path of a model: the zero stuffing and the up and down filters of
@@ -340,6 +409,8 @@ public:
     bool filterStateIsZero() const { return historyLeft.isZero() && historyRight.isZero(); }
 
 private:
+    friend class OversamplingBase2;
+
     int requestedExponent = 0;
     int effectiveExponent = 0;
     double filterNumerator[oversampling::numTaps] {};
@@ -347,3 +418,5 @@ private:
     oversampling::ChannelHistory historyLeft {};
     oversampling::ChannelHistory historyRight {};
 };
+
+TORVANE_DSP_END

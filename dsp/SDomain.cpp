@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+TORVANE_DSP_BEGIN
+
 double factorial (int n)
 {
     return n <= 0 ? 1.0 : factorial (n - 1) * n;
@@ -39,3 +41,5 @@ double bilinearCoefficient (const double* poly, int order, int k, double fs)
 
     return result;
 }
+
+TORVANE_DSP_END

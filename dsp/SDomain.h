@@ -1,5 +1,10 @@
 #pragma once
 
+#include "DspConfig.h"
+#include "Lanes.h"
+
+TORVANE_DSP_BEGIN
+
 // Analog transfer functions discretised by the bilinear transform, shared by
 // the block filters (FxSZBase*) and the per-sample filters (SZBase*).
 //
@@ -35,15 +40,18 @@ namespace sdomain
     // the denormal guard. Subtracting and adding 1e-20 sends any value below
     // about 1e-36 to exactly zero, so decaying tails never become denormals.
     // The history is shifted and y is stored in double.
-    template <int N>
-    inline double step (const double* c, double* h, double x)
+    //
+    // T is double, or Double2 for a stereo pair (Lanes.h): the same
+    // operations lane by lane.
+    template <int N, class T>
+    TORVANE_ALWAYS_INLINE T step (const T* c, T* h, T x)
     {
         static_assert (N >= 1 && N <= 4, "orders 1 to 4");
-        const double* a = c;      // a1 .. aN at a[0] .. a[N-1]
-        const double* b = c + N;  // b0 .. bN at b[0] .. b[N]
-        const double* xh = h;     // x[n-1] .. x[n-N]
-        const double* yh = h + N; // y[n-1] .. y[n-N]
-        double acc;
+        const T* a = c;      // a1 .. aN at a[0] .. a[N-1]
+        const T* b = c + N;  // b0 .. bN at b[0] .. b[N]
+        const T* xh = h;     // x[n-1] .. x[n-N]
+        const T* yh = h + N; // y[n-1] .. y[n-N]
+        T acc;
 
         if constexpr (N == 1)
         {
@@ -82,7 +90,7 @@ namespace sdomain
             acc -= a[0] * yh[0];
         }
 
-        const double y = (acc - 1e-20) + 1e-20;
+        const T y = (acc - broadcast<T> (1e-20)) + broadcast<T> (1e-20);
 
         for (int k = N - 1; k > 0; --k)
             h[k] = h[k - 1];
@@ -93,3 +101,5 @@ namespace sdomain
         return y;
     }
 }
+
+TORVANE_DSP_END

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+TORVANE_DSP_BEGIN
+
 // A per-sample filter described as an analog transfer function: the
 // counterpart of FxSZBase for circuits that sit inside the oversampled loop of
 // a clipping stage, between the up filter and the diodes. It runs one double
@@ -93,6 +95,48 @@ public:
         *sample = sdomain::step<N> (currentCoefficients, historyLeft, *sample);
     }
 
+    // n samples of each channel in place, as n calls of processSampleStereo
+    // would do them; the fast build runs left and right in the lanes of one
+    // register with the histories held in registers.
+    void processRunStereo (double* left, double* right, int n)
+    {
+#if TORVANE_SCALAR_DSP
+        for (int k = 0; k < n; ++k)
+            processSampleStereo (left + k, right + k);
+#else
+        Double2 h[2 * N], c[numCoefficients];
+        for (int j = 0; j < 2 * N; ++j)
+            h[j] = makePair (historyLeft[j], historyRight[j]);
+        for (int j = 0; j < numCoefficients; ++j)
+            c[j] = broadcast<Double2> (currentCoefficients[j]);
+
+        for (int k = 0; k < n; ++k)
+        {
+            if (rampCounter < coefficientRampLength)
+            {
+                advanceRamp();
+                for (int j = 0; j < numCoefficients; ++j)
+                    c[j] = broadcast<Double2> (currentCoefficients[j]);
+            }
+            const Double2 y = sdomain::step<N> (c, h, makePair (left[k], right[k]));
+            left[k] = y[0];
+            right[k] = y[1];
+        }
+
+        for (int j = 0; j < 2 * N; ++j)
+        {
+            historyLeft[j] = h[j][0];
+            historyRight[j] = h[j][1];
+        }
+#endif
+    }
+
+    void processRunMono (double* samples, int n)
+    {
+        for (int k = 0; k < n; ++k)
+            processSampleMono (samples + k);
+    }
+
     const double* getTargetCoefficients() const { return targetCoefficients; }
     const double* getCurrentCoefficients() const { return currentCoefficients; }
     const double* getCoefficientSteps() const { return coefficientSteps; }
@@ -123,3 +167,5 @@ private:
 
 using SZBase2x = SZBaseN<2>;
 using SZBase3x = SZBaseN<3>;
+
+TORVANE_DSP_END

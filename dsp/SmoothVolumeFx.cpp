@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+TORVANE_DSP_BEGIN
+
 SmoothVolumeFx::SmoothVolumeFx()
 {
     SmoothVolumeFx::reset();
@@ -80,3 +82,5 @@ void SmoothVolumeFx::processMono (float* samples, int numSamples)
         samples[i] *= currentGain;
     }
 }
+
+TORVANE_DSP_END

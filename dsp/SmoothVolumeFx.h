@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+TORVANE_DSP_BEGIN
+
 // A gain on a float signal that moves to a new value along a linear ramp.
 // setGain is a plain store; the audio thread notices the new target by
 // comparing it with the one it saw at the last block start. The first update
@@ -39,3 +41,5 @@ private:
     bool firstUpdate = true;
     int coefficientRampLength = 2048;
 };
+
+TORVANE_DSP_END

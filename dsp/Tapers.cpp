@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+TORVANE_DSP_BEGIN
+
 namespace
 {
     // 11 points at knob positions 0, 0.1, ..., 1.0, then a guard entry so that
@@ -33,3 +35,5 @@ float potTaperTable (float x)
     const float f = u - (float) i;
     return (1.0f - f) * potTaperPoints[i] + f * potTaperPoints[i + 1];
 }
+
+TORVANE_DSP_END

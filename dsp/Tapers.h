@@ -1,5 +1,9 @@
 #pragma once
 
+#include "DspConfig.h"
+
+TORVANE_DSP_BEGIN
+
 // Potentiometer tapers: a knob value 0..1 becomes the fraction of the
 // potentiometer's full resistance. All arithmetic is single precision.
 
@@ -13,3 +17,5 @@ float reverseAudioTaper (float x);
 // Inputs outside 0..1 are clamped (and a NaN reads as 0) so the table is
 // never read outside its bounds.
 float potTaperTable (float x);
+
+TORVANE_DSP_END

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+TORVANE_DSP_BEGIN
+
 namespace
 {
     constexpr double clipperInputGain = 22.0;
@@ -44,10 +46,9 @@ void BluesBreakerGainStage::update()
 
 //==============================================================================
 BluesBreakerDiodeStage::BluesBreakerDiodeStage()
-    : curve (bluesBreakerDiodeCurve)
 {
     reader.setGrid (xMin, xMax, xCount);
-    reader.setTable (curve.values());
+    reader.setTable (bluesBreakerDiodeCurve);
     BluesBreakerDiodeStage::reset();
     BluesBreakerDiodeStage::init();
 }
@@ -192,3 +193,5 @@ void BluesBreakerChain::parameterChanged (int index)
         default: break;
     }
 }
+
+TORVANE_DSP_END

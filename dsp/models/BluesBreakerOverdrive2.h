@@ -7,6 +7,8 @@
 #include "models/PedalModel.h"
 #include "tables/DiodeTables.h"
 
+TORVANE_DSP_BEGIN
+
 // The "Blues" pedal: an op-amp gain stage on a linear 500 kOhm drive
 // potentiometer, a memoryless diode clipper with part of the unclipped signal
 // fed past it (read from a curve at 1x to 8x oversampling), and a passive tone
@@ -51,10 +53,11 @@ public:
     void processStereo (float* left, float* right, int numSamples) override;
     void processMono (float* samples, int numSamples) override;
 
+    const Diode1TableReader& getReader() const { return reader; }
+
 private:
-    Diode1TableReader reader;
+    Diode1TableReader reader; // reads the one embedded copy of the curve
     OpampLimiter limiter;
-    const OwnedDiodeCurve curve;
 };
 
 // Third-order tone and level network on a 25 kOhm tone potentiometer (own
@@ -89,3 +92,5 @@ struct BluesBreakerChain
 class BluesBreakerOverdrive2 final : public PedalModel<BluesBreakerChain>
 {
 };
+
+TORVANE_DSP_END

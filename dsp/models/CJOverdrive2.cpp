@@ -2,6 +2,8 @@
 
 #include "Tapers.h"
 
+TORVANE_DSP_BEGIN
+
 namespace
 {
     // Per-rate-column means of this stage's diode table (44.1 kHz to 384 kHz).
@@ -107,3 +109,7 @@ void CJChain::parameterChanged (int index)
             break;
     }
 }
+
+template class PreClipperDiodeStage<CJPreClipperFilter>;
+
+TORVANE_DSP_END

@@ -6,6 +6,8 @@
 #include "models/HighpassBuffer.h"
 #include "models/PedalModel.h"
 
+TORVANE_DSP_BEGIN
+
 // The "Boutique" pedal: a third-order input high-pass, an op-amp gain stage
 // with its diodes in the feedback path (a second-order gain filter on an
 // audio-taper drive potentiometer, the op-amp limiter and a diode table at 1x
@@ -110,3 +112,8 @@ struct CJChain
 class CJOverdrive2 final : public PedalModel<CJChain>
 {
 };
+
+// Instantiated once, in CJOverdrive2.cpp.
+extern template class PreClipperDiodeStage<CJPreClipperFilter>;
+
+TORVANE_DSP_END

@@ -6,10 +6,12 @@
 #include "Oversampling.h"
 #include "tables/DiodeTables.h"
 
+TORVANE_DSP_BEGIN
+
 // What the four clipping stages built on a two-dimensional diode table share:
-// the oversampler (second base), the op-amp output limiter, the table reader
-// and the stage's own copy of its table, made once at construction so that
-// each plug-in instance reads memory of its own.
+// the oversampler (second base), the op-amp output limiter and the table
+// reader. The reader points at the one embedded, read-only copy of the table
+// (nothing writes it), so further instances cost no table memory.
 //
 // A stage adds its per-sub-sample blocks in processStereo/processMono (via
 // processOversampledStereo/Mono) and, if it has a pre-clipper filter running
@@ -19,13 +21,12 @@ class DiodeTableClippingStage : public FxModuleBase, public OversamplingBase2
 {
 public:
     // yRange: the previous-output axis of the table runs from -yRange to
-    // yRange. replacementMeans: eight per-column means to use instead of the
-    // table's own (null keeps them).
+    // yRange. replacementMeans: eight per-column means, constant data of the
+    // stage, to use instead of the table's own (null keeps them).
     DiodeTableClippingStage (const DiodeTablePCA4& source, float yRange, const float* replacementMeans = nullptr)
-        : table (replacementMeans != nullptr ? OwnedDiodeTable (source, replacementMeans) : OwnedDiodeTable (source))
     {
         reader.setGrid (-4.5f, 4.5f, diodetables::gridCount, -yRange, yRange, diodetables::gridCount);
-        reader.setTables (table.planes(), table.basis(), table.means());
+        reader.setTables (source.planes, source.basis, replacementMeans != nullptr ? replacementMeans : source.means);
     }
 
     // The host rate: the reader picks its column from it, the oversampler
@@ -74,7 +75,6 @@ protected:
 
     Diode2TableReaderPCA4 reader;
     OpampLimiter limiter;
-    const OwnedDiodeTable table;
 };
 
 // A clipping stage whose op-amp gain filter sits inside the oversampled loop:
@@ -131,33 +131,11 @@ public:
         reader.update();
     }
 
-    void processStereo (float* left, float* right, int numSamples) override
-    {
-        processOversampledStereo<oversampling::Output::inputPlusClipped> (
-            left, right, numSamples, [this] (double* l, double* r, auto factor)
-            {
-                for (int k = 0; k < factor; ++k)
-                    preClipper.processSampleStereo (l + k, r + k);
-                for (int k = 0; k < factor; ++k)
-                    limiter.processSampleStereo (l + k, r + k);
-                for (int k = 0; k < factor; ++k)
-                    reader.processSampleStereo (l + k, r + k);
-            });
-    }
-
-    void processMono (float* samples, int numSamples) override
-    {
-        processOversampledMono<oversampling::Output::inputPlusClipped> (
-            samples, numSamples, [this] (double* s, auto factor)
-            {
-                for (int k = 0; k < factor; ++k)
-                    preClipper.processSampleMono (s + k);
-                for (int k = 0; k < factor; ++k)
-                    limiter.processSampleMono (s + k);
-                for (int k = 0; k < factor; ++k)
-                    reader.processSampleMono (s + k);
-            });
-    }
+    // Defined below, outside the class: each model's source file
+    // instantiates them once (the kernels are large), and every other file
+    // sees them as extern.
+    void processStereo (float* left, float* right, int numSamples) override;
+    void processMono (float* samples, int numSamples) override;
 
     PreClipper preClipper;
 
@@ -173,3 +151,31 @@ private:
         preClipper.setSampleRate (oversampledRate);
     }
 };
+
+template <class PreClipper>
+void PreClipperDiodeStage<PreClipper>::processStereo (float* left, float* right, int numSamples)
+{
+    processOversampledStereo<oversampling::Output::inputPlusClipped> (
+        left, right, numSamples, [this] (double* l, double* r, auto factor)
+        {
+            preClipper.processRunStereo (l, r, factor);
+            for (int k = 0; k < factor; ++k)
+                limiter.processSampleStereo (l + k, r + k);
+            reader.processRunStereo (l, r, factor);
+        });
+}
+
+template <class PreClipper>
+void PreClipperDiodeStage<PreClipper>::processMono (float* samples, int numSamples)
+{
+    processOversampledMono<oversampling::Output::inputPlusClipped> (
+        samples, numSamples, [this] (double* s, auto factor)
+        {
+            preClipper.processRunMono (s, factor);
+            for (int k = 0; k < factor; ++k)
+                limiter.processSampleMono (s + k);
+            reader.processRunMono (s, factor);
+        });
+}
+
+TORVANE_DSP_END

@@ -5,6 +5,8 @@
 
 #include <array>
 
+TORVANE_DSP_BEGIN
+
 // A buffer stage of fixed one-pole high-passes in series (coupling
 // capacitors into the next stage's input resistance), then an optional fixed
 // output factor applied in double before the result is rounded to float.
@@ -83,3 +85,5 @@ private:
     const std::array<float, N> cutoffsHz;
     const double outputGain;
 };
+
+TORVANE_DSP_END

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+TORVANE_DSP_BEGIN
+
 namespace
 {
     // Per-rate-column means of this stage's diode table (44.1 kHz to 384 kHz).
@@ -165,3 +167,7 @@ void LittleGreenChain::parameterChanged (int index)
             break;
     }
 }
+
+template class PreClipperDiodeStage<LittleGreenPreClipperFilter>;
+
+TORVANE_DSP_END

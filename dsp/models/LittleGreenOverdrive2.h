@@ -6,6 +6,8 @@
 #include "models/HighpassBuffer.h"
 #include "models/PedalModel.h"
 
+TORVANE_DSP_BEGIN
+
 // The "Mad" pedal: an input buffer, an op-amp gain stage with its diodes in
 // the feedback path (a third-order gain filter whose gain follows the drive
 // and whose low end follows the tone knob, the op-amp limiter and a diode
@@ -148,3 +150,8 @@ struct LittleGreenChain
 class LittleGreenOverdrive2 final : public PedalModel<LittleGreenChain>
 {
 };
+
+// Instantiated once, in LittleGreenOverdrive2.cpp.
+extern template class PreClipperDiodeStage<LittleGreenPreClipperFilter>;
+
+TORVANE_DSP_END

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+TORVANE_DSP_BEGIN
+
 namespace
 {
     // Drive potentiometer taper of this pedal: 0 at 0, 1 at 1, 0.15 at mid
@@ -41,8 +43,7 @@ void OCDDiodeStageOS::processStereo (float* left, float* right, int numSamples)
     {
         for (int k = 0; k < factor; ++k)
             limiter.processSampleStereo (l + k, r + k);
-        for (int k = 0; k < factor; ++k)
-            reader.processSampleStereo (l + k, r + k);
+        reader.processRunStereo (l, r, factor);
     });
 }
 
@@ -52,8 +53,7 @@ void OCDDiodeStageOS::processMono (float* samples, int numSamples)
     {
         for (int k = 0; k < factor; ++k)
             limiter.processSampleMono (s + k);
-        for (int k = 0; k < factor; ++k)
-            reader.processSampleMono (s + k);
+        reader.processRunMono (s, factor);
     });
 }
 
@@ -113,3 +113,5 @@ void OCDChain::parameterChanged (int index)
         default: break;
     }
 }
+
+TORVANE_DSP_END

@@ -4,6 +4,8 @@
 #include "models/DiodeClippingStage.h"
 #include "models/PedalModel.h"
 
+TORVANE_DSP_BEGIN
+
 // The "Modern" pedal: an op-amp gain stage whose gain follows the drive
 // potentiometer, an antiparallel diode pair behind an RC low-pass (read from
 // a table at 1x to 8x oversampling), and a passive tone and volume network.
@@ -77,3 +79,5 @@ struct OCDChain
 class OCDOverdrive2 final : public PedalModel<OCDChain>
 {
 };
+
+TORVANE_DSP_END

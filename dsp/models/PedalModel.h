@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+TORVANE_DSP_BEGIN
+
 // The complete audio path of one overdrive pedal, shared by the five models:
 // ramped input volume, input peak meter with clip light, the pedal's chain of
 // circuit stages (the second of which clips at 1x to 8x oversampling), a
@@ -500,16 +502,21 @@ private:
     template <bool stereo>
     void processChain (float* left, float* right, int n)
     {
+        // The dry copy goes through the aligner; the fast build hands it to
+        // the clipping stage, which runs it in the same pass as its own
+        // filters (the aligner's result does not depend on when it runs).
         std::copy (left, left + n, dryCopyL.data());
         if constexpr (stereo)
         {
             std::copy (right, right + n, dryCopyR.data());
-            dryAlignment.processStereo (dryCopyL.data(), dryCopyR.data(), n);
+            if constexpr (TORVANE_SCALAR_DSP)
+                dryAlignment.processStereo (dryCopyL.data(), dryCopyR.data(), n);
             inputGain.processStereo (left, right, n);
         }
         else
         {
-            dryAlignment.processMono (dryCopyL.data(), n);
+            if constexpr (TORVANE_SCALAR_DSP)
+                dryAlignment.processMono (dryCopyL.data(), n);
             inputGain.processMono (left, n);
         }
 
@@ -550,8 +557,12 @@ private:
             clipLevel.store (0.0f, std::memory_order_relaxed);
         }
 
-        forEachStage ([left, right, n] (auto& stage)
+        forEachStage ([this, left, right, n] (auto& stage)
         {
+            if constexpr (! TORVANE_SCALAR_DSP)
+                if (isClippingStage (stage))
+                    chain.clippingStage().runDryPathWithNextBlock (dryAlignment, dryCopyL.data(),
+                                                                   stereo ? dryCopyR.data() : nullptr);
             if constexpr (stereo)
                 stage.processStereo (left, right, n);
             else
@@ -591,3 +602,5 @@ protected:
     int oversamplingTimerSamplesLeft = 0;
     std::vector<float> parameterStorage;
 };
+
+TORVANE_DSP_END

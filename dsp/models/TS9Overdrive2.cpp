@@ -2,6 +2,8 @@
 
 #include "Tapers.h"
 
+TORVANE_DSP_BEGIN
+
 namespace
 {
     // Output gain of the tone stage, applied in single precision after the
@@ -97,3 +99,7 @@ void TS9Chain::parameterChanged (int index)
         default: break;
     }
 }
+
+template class PreClipperDiodeStage<TS9PreClipperFilter>;
+
+TORVANE_DSP_END

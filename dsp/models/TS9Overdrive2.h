@@ -5,6 +5,8 @@
 #include "models/DiodeClippingStage.h"
 #include "models/PedalModel.h"
 
+TORVANE_DSP_BEGIN
+
 // The "Pro" pedal: a first-order input high-pass, an op-amp gain stage with
 // its diodes in the feedback path (modelled as a gain filter, the op-amp
 // limiter and a diode table at 1x to 8x oversampling, the clipped signal added
@@ -102,3 +104,8 @@ struct TS9Chain
 class TS9Overdrive2 final : public PedalModel<TS9Chain>
 {
 };
+
+// Instantiated once, in TS9Overdrive2.cpp.
+extern template class PreClipperDiodeStage<TS9PreClipperFilter>;
+
+TORVANE_DSP_END

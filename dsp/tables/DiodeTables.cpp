@@ -1,6 +1,6 @@
 #include "DiodeTables.h"
 
-#include <algorithm>
+TORVANE_DSP_BEGIN
 
 // The raw data, one symbol per generated file (embedded by DiodeTablesData.S,
 // or defined by the generated DiodeTablesData.cpp): planes, then means, then
@@ -29,23 +29,4 @@ const DiodeTablePCA4 littleGreenDiodeTable = tableAt (torvane_littleGreenDiodeTa
 const DiodeTablePCA4 cjDiodeTable = tableAt (torvane_cjDiodeTable_f32);
 const float* const bluesBreakerDiodeCurve = torvane_bluesBreakerDiodeCurve_f32;
 
-OwnedDiodeTable::OwnedDiodeTable (const DiodeTablePCA4& source)
-    : OwnedDiodeTable (source, source.means)
-{
-}
-
-OwnedDiodeTable::OwnedDiodeTable (const DiodeTablePCA4& source, const float* replacementMeans)
-    : planeData (new float[diodetables::planeFloats]),
-      basisData (new float[diodetables::basisFloats]),
-      meanData (new float[diodetables::numColumns])
-{
-    std::copy (source.planes, source.planes + diodetables::planeFloats, planeData.get());
-    std::copy (source.basis, source.basis + diodetables::basisFloats, basisData.get());
-    std::copy (replacementMeans, replacementMeans + diodetables::numColumns, meanData.get());
-}
-
-OwnedDiodeCurve::OwnedDiodeCurve (const float* source)
-    : data (new float[diodetables::curveCount])
-{
-    std::copy (source, source + diodetables::curveCount, data.get());
-}
+TORVANE_DSP_END

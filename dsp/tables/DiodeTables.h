@@ -1,10 +1,13 @@
 #pragma once
 
+#include "DspConfig.h"
+
+TORVANE_DSP_BEGIN
+
 // The constant diode clipping data of the pedal models, computed at build
 // time from the clipper circuits (DiodeTableGenerator.cpp) and embedded into
-// the library. The data is 64-byte aligned and read-only.
-
-#include <memory>
+// the library. The data is 64-byte aligned and read-only: every reader in the
+// process points at this one copy.
 
 // A clipper with memory, y[n] = f(x[n], y[n-1]), for eight clipper rates,
 // stored as four principal-component planes. Map value of grid point (i, j)
@@ -39,34 +42,4 @@ extern const DiodeTablePCA4 cjDiodeTable;          // previous output -2 .. 2
 // Memoryless clipping curve, 8193 entries at x = -4.5 + 9 i / 8192.
 extern const float* const bluesBreakerDiodeCurve;
 
-// A clipping stage's own copy of a two-dimensional table, allocated and copied
-// once at construction and freed with the owner.
-class OwnedDiodeTable
-{
-public:
-    explicit OwnedDiodeTable (const DiodeTablePCA4& source);
-
-    // The same copy with the eight means replaced by the stage's own values.
-    OwnedDiodeTable (const DiodeTablePCA4& source, const float* replacementMeans);
-
-    const float* planes() const noexcept { return planeData.get(); }
-    const float* basis() const noexcept { return basisData.get(); }
-    const float* means() const noexcept { return meanData.get(); }
-
-private:
-    std::unique_ptr<float[]> planeData;
-    std::unique_ptr<float[]> basisData;
-    std::unique_ptr<float[]> meanData;
-};
-
-// A clipping stage's own copy of the 8193-point curve.
-class OwnedDiodeCurve
-{
-public:
-    explicit OwnedDiodeCurve (const float* source);
-
-    const float* values() const noexcept { return data.get(); }
-
-private:
-    std::unique_ptr<float[]> data;
-};
+TORVANE_DSP_END

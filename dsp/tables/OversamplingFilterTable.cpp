@@ -1,5 +1,7 @@
 #include "OversamplingFilterTable.h"
 
+TORVANE_DSP_BEGIN
+
 // Every value is written with 17 significant digits and stands for the
 // nearest double. The numerators are symmetric (b8 .. b14 mirror b6 .. b0 to
 // within the last digit); the filter step reads b0 .. b7 only.
@@ -122,3 +124,5 @@ const OversamplingFilterPair oversamplingFilterTable[3] = {
         },
     },
 };
+
+TORVANE_DSP_END

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "DspConfig.h"
+
+TORVANE_DSP_BEGIN
+
 // Coefficients of the three interpolation / decimation low-passes of the
 // oversampler (2x, 4x, 8x): 14th-order elliptic-style IIR filters with
 // equiripple pass and stop bands, flat up to 0.45 of the host rate and at
@@ -16,3 +20,5 @@ struct OversamplingFilterPair
 
 // [0] = 2x, [1] = 4x, [2] = 8x.
 extern const OversamplingFilterPair oversamplingFilterTable[3];
+
+TORVANE_DSP_END

@@ -1,4 +1,9 @@
 #include "DiodeTableReaders.h"
+#include "models/BluesBreakerOverdrive2.h"
+#include "models/CJOverdrive2.h"
+#include "models/LittleGreenOverdrive2.h"
+#include "models/OCDOverdrive2.h"
+#include "models/TS9Overdrive2.h"
 #include "tables/DiodeTables.h"
 
 #include <gtest/gtest.h>
@@ -207,27 +212,38 @@ TEST (DiodeTables, TellingValuesOfTheGeneratedData)
     }
 }
 
-TEST (DiodeTables, StagesOwnIndependentCopies)
+// The tables are constant: every clipping stage of every instance reads the
+// one embedded copy, and a stage that brings its own eight means points at
+// them instead of the table's.
+TEST (DiodeTables, EveryStageReadsTheOneEmbeddedCopy)
 {
-    const float stageMeans[numColumns] = { -2.41915389e-17f, -1.20957695e-16f, -6.04788473e-17f, 8.1214452e-17f,
-                                           1.90076377e-17f, -2.85114566e-17f, 5.87508802e-17f, -8.63983532e-17f };
-    const OwnedDiodeTable plain (ocdDiodeTable);
-    const OwnedDiodeTable withMeans (littleGreenDiodeTable, stageMeans);
-    const OwnedDiodeCurve curve (bluesBreakerDiodeCurve);
+    const float littleGreenMeans[numColumns] = { -2.41915389e-17f, -1.20957695e-16f, -6.04788473e-17f, 8.1214452e-17f,
+                                                 1.90076377e-17f, -2.85114566e-17f, 5.87508802e-17f, -8.63983532e-17f };
+    const OCDDiodeStageOS ocd1, ocd2;
+    const TS9DriveStageOS ts9;
+    const LittleGreenDriveStageOS littleGreen1, littleGreen2;
+    const CJDriveStageOS cj;
+    const BluesBreakerDiodeStage blues1, blues2;
 
-    EXPECT_NE (plain.planes(), ocdDiodeTable.planes);
-    EXPECT_TRUE (std::equal (ocdDiodeTable.planes, ocdDiodeTable.planes + planeFloats, plain.planes()));
-    EXPECT_TRUE (std::equal (ocdDiodeTable.basis, ocdDiodeTable.basis + basisFloats, plain.basis()));
-    EXPECT_TRUE (std::equal (ocdDiodeTable.means, ocdDiodeTable.means + numColumns, plain.means()));
+    for (const auto* reader : { &ocd1.getReader(), &ocd2.getReader() })
+    {
+        EXPECT_EQ (reader->getPlanes(), ocdDiodeTable.planes);
+        EXPECT_EQ (reader->getBasis(), ocdDiodeTable.basis);
+        EXPECT_EQ (reader->getMeans(), ocdDiodeTable.means);
+    }
+    EXPECT_EQ (ts9.getReader().getPlanes(), ts9DiodeTable.planes);
+    EXPECT_EQ (ts9.getReader().getMeans(), ts9DiodeTable.means);
+    EXPECT_EQ (cj.getReader().getPlanes(), cjDiodeTable.planes);
+    EXPECT_EQ (cj.getReader().getBasis(), cjDiodeTable.basis);
+    EXPECT_NE (cj.getReader().getMeans(), cjDiodeTable.means);
 
-    EXPECT_TRUE (std::equal (littleGreenDiodeTable.planes, littleGreenDiodeTable.planes + planeFloats,
-                             withMeans.planes()));
-    EXPECT_TRUE (std::equal (littleGreenDiodeTable.basis, littleGreenDiodeTable.basis + basisFloats,
-                             withMeans.basis()));
-    EXPECT_TRUE (std::equal (stageMeans, stageMeans + numColumns, withMeans.means()));
+    EXPECT_EQ (littleGreen1.getReader().getPlanes(), littleGreenDiodeTable.planes);
+    EXPECT_EQ (littleGreen1.getReader().getBasis(), littleGreenDiodeTable.basis);
+    EXPECT_EQ (littleGreen1.getReader().getMeans(), littleGreen2.getReader().getMeans()) << "constant data, not a copy";
+    EXPECT_TRUE (std::equal (littleGreenMeans, littleGreenMeans + numColumns, littleGreen1.getReader().getMeans()));
 
-    EXPECT_NE (curve.values(), bluesBreakerDiodeCurve);
-    EXPECT_TRUE (std::equal (bluesBreakerDiodeCurve, bluesBreakerDiodeCurve + curveCount, curve.values()));
+    EXPECT_EQ (blues1.getReader().getTable(), bluesBreakerDiodeCurve);
+    EXPECT_EQ (blues2.getReader().getTable(), bluesBreakerDiodeCurve);
 
     for (const float* p : { ocdDiodeTable.planes, ts9DiodeTable.planes, littleGreenDiodeTable.planes,
                             cjDiodeTable.planes, bluesBreakerDiodeCurve })

@@ -1,0 +1,487 @@
+#pragma once
+
+// The fast form of the oversampled per-input-sample scheme (Oversampling.h):
+// the same filter steps, sums and conversions in the same order per channel,
+// arranged so that a core runs them sooner.
+//
+// - Left and right in one register (Lanes.h); mono runs the same code on one
+//   double.
+// - No history shifting: within a block the filters read their past inputs and
+//   outputs from linear buffers (the histories first, then the block), and the
+//   histories are written back in their usual layout at the end.
+// - Nothing known to be zero is computed: the up filter's input is zero at
+//   every sub-sample but the first of each input sample, so its feed-forward
+//   sum keeps only the taps that hold an input sample, added in their usual
+//   order. Adding a product with an exact zero leaves a sum unchanged, so
+//   the result has the same bits, except that a zero may come out +0 where
+//   the full sum would give -0.
+// - The recursions overlap: the up filter's steps for input sample i are
+//   interleaved with the down filter's steps for input sample i - 1, so
+//   independent chains of dependent additions are in flight at once; the
+//   model's dry path (the aligner) can run its own two filters in the same
+//   pass. The stage's blocks run on input sample i between the steps.
+// - At 1x the blocks take runs of 16 input samples.
+// - On x86-64 the kernels are compiled a second time for AVX and chosen at
+//   run time (DspConfig.h).
+//
+// The up filter's zero taps rely on the histories being those of zero-stuffed
+// input at this factor, which holds from the moment a factor is applied (all
+// histories cleared) for as long as it stays in force.
+
+#include "Lanes.h"
+#include "OversamplingStep.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+
+TORVANE_DSP_BEGIN
+
+namespace oversampling::kernels
+{
+    constexpr int past = 14; // inputs and outputs a step reads back
+
+    // One register per coefficient: b0..b7 (the step reads the folded
+    // symmetric numerator) and a1..a14.
+    template <class Lane>
+    struct Coefficients
+    {
+        Coefficients (const double* numerator, const double* denominator)
+        {
+            for (int k = 0; k < 8; ++k)
+                b[k] = broadcast<Lane> (numerator[k]);
+            for (int k = 1; k < 15; ++k)
+                a[k] = broadcast<Lane> (denominator[k]);
+        }
+
+        Lane b[8];
+        Lane a[15];
+    };
+
+    // The denormal guard and the recursion: acc - a1 y[n-1] - ... - a14 y[n-14],
+    // then (acc + 1e-20) - 1e-20. y points at y[n]; t receives acc + 1e-20.
+    template <class Lane>
+    TORVANE_ALWAYS_INLINE Lane feedback (const Coefficients<Lane>& c, Lane acc, const Lane* y, Lane& t)
+    {
+        acc = acc - c.a[1] * y[-1];
+        acc = acc - c.a[2] * y[-2];
+        acc = acc - c.a[3] * y[-3];
+        acc = acc - c.a[4] * y[-4];
+        acc = acc - c.a[5] * y[-5];
+        acc = acc - c.a[6] * y[-6];
+        acc = acc - c.a[7] * y[-7];
+        acc = acc - c.a[8] * y[-8];
+        acc = acc - c.a[9] * y[-9];
+        acc = acc - c.a[10] * y[-10];
+        acc = acc - c.a[11] * y[-11];
+        acc = acc - c.a[12] * y[-12];
+        acc = acc - c.a[13] * y[-13];
+        acc = acc - c.a[14] * y[-14];
+        t = acc + broadcast<Lane> (1e-20);
+        return t - broadcast<Lane> (1e-20);
+    }
+
+    // A step of the down filter (or any filter on a dense input): x points
+    // at x[n], y at y[n], which receives the output.
+    template <class Lane>
+    TORVANE_ALWAYS_INLINE void downStep (const Coefficients<Lane>& c, const Lane* x, Lane* y, Lane& t)
+    {
+        Lane acc = (x[0] + x[-14]) * c.b[0];
+        acc = acc + (x[-1] + x[-13]) * c.b[1];
+        acc = acc + (x[-2] + x[-12]) * c.b[2];
+        acc = acc + (x[-3] + x[-11]) * c.b[3];
+        acc = acc + (x[-4] + x[-10]) * c.b[4];
+        acc = acc + (x[-5] + x[-9]) * c.b[5];
+        acc = acc + (x[-6] + x[-8]) * c.b[6];
+        acc = acc + x[-7] * c.b[7];
+        *y = feedback (c, acc, y, t);
+    }
+
+    // The taps of the up filter at sub-sample k of F: x[j] (the input j
+    // sub-samples back) holds an input sample only where j - k is a multiple
+    // of F, namely the input sample (j - k) / F input samples back.
+    template <int F, int k>
+    struct UpTaps
+    {
+        static constexpr bool holds (int j) { return j >= k && (j - k) % F == 0; }
+        static constexpr int lag (int j) { return (j - k) / F; }
+        // The term of pair m (x[m] + x[14 - m]) b_m, m < 7, or of the middle tap, m = 7.
+        static constexpr bool live (int m) { return m == 7 ? holds (7) : holds (m) || holds (14 - m); }
+        static constexpr int first()
+        {
+            for (int m = 0; m <= 7; ++m)
+                if (live (m))
+                    return m;
+            return -1;
+        }
+    };
+
+    // Term m of the folded feed-forward sum with its zero taps left out:
+    // (x + 0) b and (0 + x) b are x b exactly (up to the sign of a zero).
+    template <int F, int k, int m, class Lane>
+    TORVANE_ALWAYS_INLINE Lane upTerm (const Coefficients<Lane>& c, const Lane* s)
+    {
+        using T = UpTaps<F, k>;
+        if constexpr (m == 7)
+            return s[-T::lag (7)] * c.b[7];
+        else if constexpr (T::holds (m) && T::holds (14 - m))
+            return (s[-T::lag (m)] + s[-T::lag (14 - m)]) * c.b[m];
+        else if constexpr (T::holds (m))
+            return s[-T::lag (m)] * c.b[m];
+        else
+            return s[-T::lag (14 - m)] * c.b[m];
+    }
+
+    template <int F, int k, int m, class Lane>
+    TORVANE_ALWAYS_INLINE void addUpTerms (const Coefficients<Lane>& c, const Lane* s, Lane& acc)
+    {
+        if constexpr (m <= 7)
+        {
+            if constexpr (UpTaps<F, k>::live (m))
+                acc = acc + upTerm<F, k, m> (c, s);
+            addUpTerms<F, k, m + 1> (c, s, acc);
+        }
+    }
+
+    // A step of the up filter at sub-sample k of an input sample: s points
+    // at the input sample times F (the earlier ones before it), y at y[n].
+    template <int F, int k, class Lane>
+    TORVANE_ALWAYS_INLINE void upStep (const Coefficients<Lane>& c, const Lane* s, Lane* y, Lane& t)
+    {
+        constexpr int first = UpTaps<F, k>::first();
+        static_assert (first >= 0, "the tap of the current input sample always holds it");
+        Lane acc = upTerm<F, k, first> (c, s);
+        addUpTerms<F, k, first + 1> (c, s, acc);
+        *y = feedback (c, acc, y, t);
+    }
+
+    // What the pipelined scheme needs of its channels: a stereo pair or one
+    // channel, its histories and its buffers.
+    struct StereoChannels
+    {
+        using Lane = Double2;
+
+        ChannelHistory& left;
+        ChannelHistory& right;
+        float* leftSamples;
+        float* rightSamples;
+
+        Lane input (int i) const { return makePair ((double) leftSamples[i], (double) rightSamples[i]); }
+        void output (int i, Lane v) const
+        {
+            leftSamples[i] = (float) v[0];
+            rightSamples[i] = (float) v[1];
+        }
+        // The input sample plus the clipped one, added in float.
+        void outputAfterInput (int i, Lane v) const
+        {
+            leftSamples[i] = leftSamples[i] + (float) v[0];
+            rightSamples[i] = rightSamples[i] + (float) v[1];
+        }
+        Lane get (double (ChannelHistory::*h)[numTaps], int j) const { return makePair ((left.*h)[j], (right.*h)[j]); }
+        void set (double (ChannelHistory::*h)[numTaps], int j, Lane v) const
+        {
+            (left.*h)[j] = v[0];
+            (right.*h)[j] = v[1];
+        }
+
+        // Runs the stage's blocks on F sub-samples in their two-array form.
+        template <int F, class Blocks>
+        static void runBlocks (Blocks& blocks, const Lane* in, Lane* out)
+        {
+            double l[F], r[F];
+            for (int k = 0; k < F; ++k)
+            {
+                l[k] = in[k][0];
+                r[k] = in[k][1];
+            }
+            blocks (l, r, std::integral_constant<int, F> {});
+            for (int k = 0; k < F; ++k)
+                out[k] = makePair (l[k], r[k]);
+        }
+    };
+
+    struct MonoChannel
+    {
+        using Lane = double;
+
+        ChannelHistory& history;
+        float* samples;
+
+        Lane input (int i) const { return (double) samples[i]; }
+        void output (int i, Lane v) const { samples[i] = (float) v; }
+        void outputAfterInput (int i, Lane v) const { samples[i] = samples[i] + (float) v; }
+        Lane get (double (ChannelHistory::*h)[numTaps], int j) const { return (history.*h)[j]; }
+        void set (double (ChannelHistory::*h)[numTaps], int j, Lane v) const { (history.*h)[j] = v; }
+
+        template <int F, class Blocks>
+        static void runBlocks (Blocks& blocks, const Lane* in, Lane* out)
+        {
+            double s[F];
+            for (int k = 0; k < F; ++k)
+                s[k] = in[k];
+            blocks (s, std::integral_constant<int, F> {});
+            for (int k = 0; k < F; ++k)
+                out[k] = s[k];
+        }
+    };
+
+    // The linear buffers of one signal path in a pass: the input samples
+    // times F, the up filter's outputs, the down filter's inputs and
+    // outputs, each with its history in front (oldest first), and the last
+    // acc + 1e-20 of each filter.
+    template <int F, class Channels>
+    struct PathBuffers
+    {
+        using Lane = typename Channels::Lane;
+        static constexpr int lags = past / F; // earlier input samples the up filter reads
+        static constexpr int chunk = 32;      // input samples per pass
+        static constexpr int span = past + chunk * F;
+
+        Lane scaled[lags + chunk];
+        Lane upY[span];
+        Lane downX[span];
+        Lane downY[span];
+        Lane upT {}, downT {};
+
+        explicit PathBuffers (const Channels& io)
+        {
+            for (int m = 1; m <= lags; ++m)
+                scaled[lags - m] = io.get (&ChannelHistory::upIn, m * F);
+            for (int j = 1; j <= past; ++j)
+            {
+                upY[past - j] = io.get (&ChannelHistory::upOut, j);
+                downX[past - j] = io.get (&ChannelHistory::downIn, j);
+                downY[past - j] = io.get (&ChannelHistory::downOut, j);
+            }
+        }
+
+        // The newest values become the history of the next pass.
+        void shift (int n)
+        {
+            std::copy (scaled + n, scaled + n + lags, scaled);
+            std::copy (upY + n * F, upY + n * F + past, upY);
+            std::copy (downX + n * F, downX + n * F + past, downX);
+            std::copy (downY + n * F, downY + n * F + past, downY);
+        }
+
+        // Back into the usual layout: element 0 of an input history holds the
+        // last step's input (a stuffed zero for the up filter, as F > 1), of
+        // an output history the last acc + 1e-20.
+        void store (const Channels& io) const
+        {
+            io.set (&ChannelHistory::upIn, 0, Lane {});
+            io.set (&ChannelHistory::upOut, 0, upT);
+            io.set (&ChannelHistory::downIn, 0, downX[past - 1]);
+            io.set (&ChannelHistory::downOut, 0, downT);
+            for (int j = 1; j <= past; ++j)
+            {
+                io.set (&ChannelHistory::upIn, j, j % F == 0 ? scaled[lags - j / F] : Lane {});
+                io.set (&ChannelHistory::upOut, j, upY[past - j]);
+                io.set (&ChannelHistory::downIn, j, downX[past - j]);
+                io.set (&ChannelHistory::downOut, j, downY[past - j]);
+            }
+        }
+    };
+
+    struct NoPath
+    {
+        static constexpr int lags = 0;
+    };
+
+    // The steps for one input sample i of a pass: the up filter's for i,
+    // interleaved with the down filter's for i - 1 (when there is one), so
+    // two independent chains of dependent additions are in flight; for a
+    // second path (the model's dry path, which has nothing between its
+    // filters) the same steps on its own buffers, interleaved as well.
+    template <int F, int j, bool withUp, bool withDown, bool withDry, class Lane, class Wet, class Dry>
+    TORVANE_ALWAYS_INLINE void stepAt (const Coefficients<Lane>& c, Wet& wet, Dry& dry, int i, int p)
+    {
+        if constexpr (withUp)
+            upStep<F, j> (c, wet.scaled + Wet::lags + i, wet.upY + p + j, wet.upT);
+        if constexpr (withDry && withUp)
+        {
+            upStep<F, j> (c, dry.scaled + Dry::lags + i, dry.upY + p + j, dry.upT);
+            dry.downX[p + j] = dry.upY[p + j];
+        }
+        if constexpr (withDown)
+            downStep (c, wet.downX + p - F + j, wet.downY + p - F + j, wet.downT);
+        if constexpr (withDry && withDown)
+            downStep (c, dry.downX + p - F + j, dry.downY + p - F + j, dry.downT);
+    }
+
+    template <int F, bool withUp, bool withDown, bool withDry, class Lane, class Wet, class Dry, int... k>
+    TORVANE_ALWAYS_INLINE void runSteps (const Coefficients<Lane>& c, Wet& wet, Dry& dry, int i, std::integer_sequence<int, k...>)
+    {
+        const int p = past + i * F;
+        (stepAt<F, k, withUp, withDown, withDry> (c, wet, dry, i, p), ...);
+    }
+
+    // Per input sample at factor F > 1: sub-sample 0 := x F, the others 0; the
+    // up filter over all F; the blocks (identity: none, the aligner); for
+    // inputPlusClipped the up-filtered sub-samples added to the blocks'
+    // results; the down filter over all F; the output is down-filtered
+    // sub-sample 0 as a float. With a dry path (withDry) the same scheme
+    // with nothing between the filters runs on it in the same pass, with the
+    // same coefficients.
+    template <int F, Output output, bool identity, bool withDry, class Channels, class Blocks>
+    TORVANE_ALWAYS_INLINE void pipelinedBody (const double* numerator, const double* denominator, const Channels& io,
+                                              const Channels* dryIo, int numSamples, Blocks& blocks)
+    {
+        static_assert (F == 2 || F == 4 || F == 8, "factors 2, 4 and 8");
+        using Lane = typename Channels::Lane;
+        using Buffers = PathBuffers<F, Channels>;
+        constexpr int chunk = Buffers::chunk;
+        constexpr int lags = Buffers::lags;
+        constexpr auto subSamples = std::make_integer_sequence<int, F> {};
+
+        if (numSamples <= 0)
+            return;
+
+        const Coefficients<Lane> c (numerator, denominator);
+        const Lane factor = broadcast<Lane> ((double) F);
+
+        Buffers wet (io);
+        auto dryBuffers = [&]
+        {
+            if constexpr (withDry)
+                return Buffers (*dryIo);
+            else
+                return NoPath {};
+        }();
+
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const int n = std::min (chunk, numSamples - start);
+            for (int i = 0; i < n; ++i)
+            {
+                const int p = past + i * F;
+                wet.scaled[lags + i] = io.input (start + i) * factor;
+                if constexpr (withDry)
+                    dryBuffers.scaled[lags + i] = dryIo->input (start + i) * factor;
+
+                if (i == 0)
+                {
+                    runSteps<F, true, false, withDry> (c, wet, dryBuffers, i, subSamples);
+                }
+                else
+                {
+                    runSteps<F, true, true, withDry> (c, wet, dryBuffers, i, subSamples);
+                    io.output (start + i - 1, wet.downY[p - F]);
+                    if constexpr (withDry)
+                        dryIo->output (start + i - 1, dryBuffers.downY[p - F]);
+                }
+
+                if constexpr (identity)
+                {
+                    std::copy (wet.upY + p, wet.upY + p + F, wet.downX + p);
+                }
+                else
+                {
+                    Channels::template runBlocks<F> (blocks, wet.upY + p, wet.downX + p);
+                    if constexpr (output == Output::inputPlusClipped)
+                        for (int k = 0; k < F; ++k)
+                            wet.downX[p + k] = wet.upY[p + k] + wet.downX[p + k];
+                }
+            }
+
+            // The down filters' steps for the last input sample of the pass.
+            runSteps<F, false, true, withDry> (c, wet, dryBuffers, n, subSamples);
+            io.output (start + n - 1, wet.downY[past + (n - 1) * F]);
+            wet.shift (n);
+            if constexpr (withDry)
+            {
+                dryIo->output (start + n - 1, dryBuffers.downY[past + (n - 1) * F]);
+                dryBuffers.shift (n);
+            }
+        }
+
+        wet.store (io);
+        if constexpr (withDry)
+            dryBuffers.store (*dryIo);
+    }
+
+#if TORVANE_X86_DISPATCH
+    // The same body compiled for processors with AVX: the three-operand
+    // encoding of the same double and float operations needs fewer register
+    // copies. The results are the same bits (nothing is fused: the engine is
+    // built with -ffp-contract=off, and AVX alone has no fused multiply-add).
+    template <int F, Output output, bool identity, bool withDry, class Channels, class Blocks>
+    __attribute__ ((target ("avx"))) void pipelinedAvx (const double* numerator, const double* denominator,
+                                                         const Channels& io, const Channels* dryIo, int numSamples,
+                                                         Blocks& blocks)
+    {
+        pipelinedBody<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
+    }
+#endif
+
+    template <int F, Output output, bool identity, bool withDry, class Channels, class Blocks>
+    void processPipelined (const double* numerator, const double* denominator, const Channels& io,
+                           const std::remove_reference_t<Channels>* dryIo, int numSamples, Blocks& blocks)
+    {
+#if TORVANE_X86_DISPATCH
+        // Stereo only: mono is rare enough not to carry a second copy.
+        if constexpr (std::is_same_v<Channels, StereoChannels>)
+            if (cpu::useAvx)
+            {
+                pipelinedAvx<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
+                return;
+            }
+#endif
+        pipelinedBody<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
+    }
+
+    // At 1x no filter runs and each input sample is its own sub-sample, so
+    // the blocks take runs of input samples at once: each block still sees
+    // the samples in order, and its state stays in registers over the run.
+    // The output is the clipped sample as a float, or the input plus it, in
+    // float, as in the plain form.
+    template <Output output, class Channels, class Blocks>
+    TORVANE_ALWAYS_INLINE void unfilteredBody (const Channels& io, int numSamples, Blocks& blocks)
+    {
+        using Lane = typename Channels::Lane;
+        const auto run = [&] (auto length, int start)
+        {
+            constexpr int n = decltype (length)::value;
+            Lane in[n], out[n];
+            for (int k = 0; k < n; ++k)
+                in[k] = io.input (start + k);
+            Channels::template runBlocks<n> (blocks, in, out);
+            for (int k = 0; k < n; ++k)
+                if constexpr (output == Output::inputPlusClipped)
+                    io.outputAfterInput (start + k, out[k]);
+                else
+                    io.output (start + k, out[k]);
+        };
+
+        int i = 0;
+        for (; i + 16 <= numSamples; i += 16)
+            run (std::integral_constant<int, 16> {}, i);
+        for (; i < numSamples; ++i)
+            run (std::integral_constant<int, 1> {}, i);
+    }
+
+#if TORVANE_X86_DISPATCH
+    template <Output output, class Channels, class Blocks>
+    __attribute__ ((target ("avx"))) void unfilteredAvx (const Channels& io, int numSamples, Blocks& blocks)
+    {
+        unfilteredBody<output> (io, numSamples, blocks);
+    }
+#endif
+
+    template <Output output, class Channels, class Blocks>
+    void processUnfiltered (const Channels& io, int numSamples, Blocks& blocks)
+    {
+#if TORVANE_X86_DISPATCH
+        if constexpr (std::is_same_v<Channels, StereoChannels>)
+            if (cpu::useAvx)
+            {
+                unfilteredAvx<output> (io, numSamples, blocks);
+                return;
+            }
+#endif
+        unfilteredBody<output> (io, numSamples, blocks);
+    }
+}
+
+TORVANE_DSP_END
