@@ -17,9 +17,11 @@
 //   the full sum would give -0.
 // - The recursions overlap: the up filter's steps for input sample i are
 //   interleaved with the down filter's steps for input sample i - 1, so
-//   independent chains of dependent additions are in flight at once; the
-//   model's dry path (the aligner) can run its own two filters in the same
-//   pass. The stage's blocks run on input sample i between the steps.
+//   independent chains of dependent additions are in flight at once. The
+//   stage's blocks run on input sample i between the steps.
+// - The model's dry path (the aligner) runs the same filters in the same
+//   pass, in the upper lanes beside the stage's own signal: a stereo stage
+//   and its dry path fill the four doubles of an AVX register.
 // - At 1x the blocks take runs of 16 input samples.
 // - On x86-64 the kernels are compiled a second time for AVX and chosen at
 //   run time (DspConfig.h).
@@ -201,6 +203,18 @@ namespace oversampling::kernels
         }
     };
 
+    // The stage's blocks on F up-filtered sub-samples, written as the down
+    // filter's input: the clipped signal, or the sub-samples plus it.
+    template <int F, Output output, class Channels, class Blocks>
+    TORVANE_ALWAYS_INLINE void clipSubSamples (Blocks& blocks, const typename Channels::Lane* up,
+                                               typename Channels::Lane* down)
+    {
+        Channels::template runBlocks<F> (blocks, up, down);
+        if constexpr (output == Output::inputPlusClipped)
+            for (int k = 0; k < F; ++k)
+                down[k] = up[k] + down[k];
+    }
+
     struct MonoChannel
     {
         using Lane = double;
@@ -225,6 +239,45 @@ namespace oversampling::kernels
                 out[k] = s[k];
         }
     };
+
+    // A stage's channels (the lower lanes) and the model's dry path (the
+    // upper lanes) in one register: both run the same filter steps on
+    // independent histories, so each lane gets the bits it would get alone.
+    // Nothing runs between the dry path's filters.
+    template <class Channels>
+    struct WithDryPath
+    {
+        using Half = typename Channels::Lane;
+        using Lane = decltype (joinLanes (Half {}, Half {}));
+
+        const Channels& wet;
+        const Channels& dry;
+
+        Lane input (int i) const { return joinLanes (wet.input (i), dry.input (i)); }
+        void output (int i, Lane v) const
+        {
+            wet.output (i, lowLanes (v));
+            dry.output (i, highLanes (v));
+        }
+        Lane get (double (ChannelHistory::*h)[numTaps], int j) const { return joinLanes (wet.get (h, j), dry.get (h, j)); }
+        void set (double (ChannelHistory::*h)[numTaps], int j, Lane v) const
+        {
+            wet.set (h, j, lowLanes (v));
+            dry.set (h, j, highLanes (v));
+        }
+    };
+
+    template <int F, Output output, class Channels, class Blocks>
+    TORVANE_ALWAYS_INLINE void clipSubSamplesWithDryPath (Blocks& blocks, const typename WithDryPath<Channels>::Lane* up,
+                                                          typename WithDryPath<Channels>::Lane* down)
+    {
+        typename Channels::Lane wetUp[F], wetDown[F];
+        for (int k = 0; k < F; ++k)
+            wetUp[k] = lowLanes (up[k]);
+        clipSubSamples<F, output, Channels> (blocks, wetUp, wetDown);
+        for (int k = 0; k < F; ++k)
+            down[k] = joinLanes (wetDown[k], highLanes (up[k]));
+    }
 
     // The linear buffers of one signal path in a pass: the input samples
     // times F, the up filter's outputs, the down filter's inputs and
@@ -284,49 +337,32 @@ namespace oversampling::kernels
         }
     };
 
-    struct NoPath
-    {
-        static constexpr int lags = 0;
-    };
-
     // The steps for one input sample i of a pass: the up filter's for i,
     // interleaved with the down filter's for i - 1 (when there is one), so
-    // two independent chains of dependent additions are in flight; for a
-    // second path (the model's dry path, which has nothing between its
-    // filters) the same steps on its own buffers, interleaved as well.
-    template <int F, int j, bool withUp, bool withDown, bool withDry, class Lane, class Wet, class Dry>
-    TORVANE_ALWAYS_INLINE void stepAt (const Coefficients<Lane>& c, Wet& wet, Dry& dry, int i, int p)
+    // two independent chains of dependent additions are in flight.
+    template <int F, int j, bool withUp, bool withDown, class Lane, class Path>
+    TORVANE_ALWAYS_INLINE void stepAt (const Coefficients<Lane>& c, Path& path, int i, int p)
     {
         if constexpr (withUp)
-            upStep<F, j> (c, wet.scaled + Wet::lags + i, wet.upY + p + j, wet.upT);
-        if constexpr (withDry && withUp)
-        {
-            upStep<F, j> (c, dry.scaled + Dry::lags + i, dry.upY + p + j, dry.upT);
-            dry.downX[p + j] = dry.upY[p + j];
-        }
+            upStep<F, j> (c, path.scaled + Path::lags + i, path.upY + p + j, path.upT);
         if constexpr (withDown)
-            downStep (c, wet.downX + p - F + j, wet.downY + p - F + j, wet.downT);
-        if constexpr (withDry && withDown)
-            downStep (c, dry.downX + p - F + j, dry.downY + p - F + j, dry.downT);
+            downStep (c, path.downX + p - F + j, path.downY + p - F + j, path.downT);
     }
 
-    template <int F, bool withUp, bool withDown, bool withDry, class Lane, class Wet, class Dry, int... k>
-    TORVANE_ALWAYS_INLINE void runSteps (const Coefficients<Lane>& c, Wet& wet, Dry& dry, int i, std::integer_sequence<int, k...>)
+    template <int F, bool withUp, bool withDown, class Lane, class Path, int... k>
+    TORVANE_ALWAYS_INLINE void runSteps (const Coefficients<Lane>& c, Path& path, int i, std::integer_sequence<int, k...>)
     {
         const int p = past + i * F;
-        (stepAt<F, k, withUp, withDown, withDry> (c, wet, dry, i, p), ...);
+        (stepAt<F, k, withUp, withDown> (c, path, i, p), ...);
     }
 
     // Per input sample at factor F > 1: sub-sample 0 := x F, the others 0; the
-    // up filter over all F; the blocks (identity: none, the aligner); for
-    // inputPlusClipped the up-filtered sub-samples added to the blocks'
-    // results; the down filter over all F; the output is down-filtered
-    // sub-sample 0 as a float. With a dry path (withDry) the same scheme
-    // with nothing between the filters runs on it in the same pass, with the
-    // same coefficients.
-    template <int F, Output output, bool identity, bool withDry, class Channels, class Blocks>
+    // up filter over all F; clip (up-filtered sub-samples in, the down
+    // filter's input out; the aligner has nothing there); the down filter
+    // over all F; the output is down-filtered sub-sample 0 as a float.
+    template <int F, class Channels, class Clip>
     TORVANE_ALWAYS_INLINE void pipelinedBody (const double* numerator, const double* denominator, const Channels& io,
-                                              const Channels* dryIo, int numSamples, Blocks& blocks)
+                                              int numSamples, const Clip& clip)
     {
         static_assert (F == 2 || F == 4 || F == 8, "factors 2, 4 and 8");
         using Lane = typename Channels::Lane;
@@ -341,14 +377,7 @@ namespace oversampling::kernels
         const Coefficients<Lane> c (numerator, denominator);
         const Lane factor = broadcast<Lane> ((double) F);
 
-        Buffers wet (io);
-        auto dryBuffers = [&]
-        {
-            if constexpr (withDry)
-                return Buffers (*dryIo);
-            else
-                return NoPath {};
-        }();
+        Buffers path (io);
 
         for (int start = 0; start < numSamples; start += chunk)
         {
@@ -356,49 +385,74 @@ namespace oversampling::kernels
             for (int i = 0; i < n; ++i)
             {
                 const int p = past + i * F;
-                wet.scaled[lags + i] = io.input (start + i) * factor;
-                if constexpr (withDry)
-                    dryBuffers.scaled[lags + i] = dryIo->input (start + i) * factor;
+                path.scaled[lags + i] = io.input (start + i) * factor;
 
                 if (i == 0)
                 {
-                    runSteps<F, true, false, withDry> (c, wet, dryBuffers, i, subSamples);
+                    runSteps<F, true, false> (c, path, i, subSamples);
                 }
                 else
                 {
-                    runSteps<F, true, true, withDry> (c, wet, dryBuffers, i, subSamples);
-                    io.output (start + i - 1, wet.downY[p - F]);
-                    if constexpr (withDry)
-                        dryIo->output (start + i - 1, dryBuffers.downY[p - F]);
+                    runSteps<F, true, true> (c, path, i, subSamples);
+                    io.output (start + i - 1, path.downY[p - F]);
                 }
 
-                if constexpr (identity)
-                {
-                    std::copy (wet.upY + p, wet.upY + p + F, wet.downX + p);
-                }
-                else
-                {
-                    Channels::template runBlocks<F> (blocks, wet.upY + p, wet.downX + p);
-                    if constexpr (output == Output::inputPlusClipped)
-                        for (int k = 0; k < F; ++k)
-                            wet.downX[p + k] = wet.upY[p + k] + wet.downX[p + k];
-                }
+                clip (path.upY + p, path.downX + p);
             }
 
-            // The down filters' steps for the last input sample of the pass.
-            runSteps<F, false, true, withDry> (c, wet, dryBuffers, n, subSamples);
-            io.output (start + n - 1, wet.downY[past + (n - 1) * F]);
-            wet.shift (n);
-            if constexpr (withDry)
-            {
-                dryIo->output (start + n - 1, dryBuffers.downY[past + (n - 1) * F]);
-                dryBuffers.shift (n);
-            }
+            // The down filter's steps for the last input sample of the pass.
+            runSteps<F, false, true> (c, path, n, subSamples);
+            io.output (start + n - 1, path.downY[past + (n - 1) * F]);
+            path.shift (n);
         }
 
-        wet.store (io);
+        path.store (io);
+    }
+
+    // What runs between the filters: nothing (the aligner), the stage's
+    // blocks, or the stage's blocks in the lower lanes and nothing in the
+    // dry path's upper lanes. Functions that are always inlined, so that the
+    // AVX copy of the body compiles them for AVX as well.
+    template <int F, class Lane>
+    struct NothingBetween
+    {
+        TORVANE_ALWAYS_INLINE void operator() (const Lane* up, Lane* down) const { std::copy (up, up + F, down); }
+    };
+
+    template <int F, Output output, class Channels, class Blocks>
+    struct StageBetween
+    {
+        Blocks& blocks;
+        TORVANE_ALWAYS_INLINE void operator() (const typename Channels::Lane* up, typename Channels::Lane* down) const
+        {
+            clipSubSamples<F, output, Channels> (blocks, up, down);
+        }
+    };
+
+    template <int F, Output output, class Channels, class Blocks>
+    struct StageBesideDryPath
+    {
+        Blocks& blocks;
+        using Lane = typename WithDryPath<Channels>::Lane;
+        TORVANE_ALWAYS_INLINE void operator() (const Lane* up, Lane* down) const
+        {
+            clipSubSamplesWithDryPath<F, output, Channels> (blocks, up, down);
+        }
+    };
+
+    // The body for a stage alone (identity: the aligner) or for a stage with
+    // the model's dry path in its upper lanes.
+    template <int F, Output output, bool identity, bool withDry, class Channels, class Blocks>
+    TORVANE_ALWAYS_INLINE void pipelinedPaths (const double* numerator, const double* denominator, const Channels& io,
+                                               const Channels* dryIo, int numSamples, Blocks& blocks)
+    {
         if constexpr (withDry)
-            dryBuffers.store (*dryIo);
+            pipelinedBody<F> (numerator, denominator, WithDryPath<Channels> { io, *dryIo }, numSamples,
+                              StageBesideDryPath<F, output, Channels, Blocks> { blocks });
+        else if constexpr (identity)
+            pipelinedBody<F> (numerator, denominator, io, numSamples, NothingBetween<F, typename Channels::Lane> {});
+        else
+            pipelinedBody<F> (numerator, denominator, io, numSamples, StageBetween<F, output, Channels, Blocks> { blocks });
     }
 
 #if TORVANE_X86_DISPATCH
@@ -411,7 +465,7 @@ namespace oversampling::kernels
                                                          const Channels& io, const Channels* dryIo, int numSamples,
                                                          Blocks& blocks)
     {
-        pipelinedBody<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
+        pipelinedPaths<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
     }
 #endif
 
@@ -428,7 +482,7 @@ namespace oversampling::kernels
                 return;
             }
 #endif
-        pipelinedBody<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
+        pipelinedPaths<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
     }
 
     // At 1x no filter runs and each input sample is its own sub-sample, so
