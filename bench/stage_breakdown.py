@@ -157,13 +157,13 @@ def kernel_label(stack):
         return "limiter"
     if re.search(r"(?<!Fx)SZBaseN<|SZKernel|PreClipper\w*::", joined) or "preClipper." in texts:
         return "pre-clipper filter"
-    # The fast kernels: the step function, and in its caller's source line
-    # whether it works on the dry path that runs in the clipping stage's pass.
-    for k, (function, file, line) in enumerate(stack):
-        kind = "up filter" if re.search(r"\bupStep<", function) else "down filter" if re.search(r"\bdownStep<|\bdownStep\b", function) else None
-        if kind:
-            caller = source_line(stack[k + 1][1], stack[k + 1][2]) if k + 1 < len(stack) else ""
-            return ("dry path " if "dry." in caller else "") + kind
+    # The fast kernels' step functions. A clipping stage's filters carry the
+    # dry path in their upper lanes, so their counts include it.
+    for function, _, _ in stack:
+        if re.search(r"\bupStep<", function):
+            return "up filter"
+        if re.search(r"\bdownStep<|\bdownStep\b", function):
+            return "down filter"
     if re.search(r"[Uu]pStep|upFilter|filterUp|UpFilter", joined) or re.search(r"upIn|filterUp", texts):
         return "up filter"
     if re.search(r"[Dd]ownStep|downFilter|filterDown|DownFilter", joined) or re.search(r"downIn|filterDown", texts):

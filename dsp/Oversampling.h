@@ -194,8 +194,8 @@ namespace oversampling
     }
 
     // A clipping stage's scheme and the dry path's in one pass (F > 1, same
-    // coefficients): the dry path's independent filter chains fill the
-    // time the stage's chains wait. Each path gets exactly its own result.
+    // coefficients): the dry path's filters run in the upper lanes of the
+    // stage's registers. Each path gets exactly its own result.
     template <int F, Output output, class Blocks>
     void processStereoWithDryPath (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
                                    float* left, float* right, ChannelHistory& dryHl, ChannelHistory& dryHr,
