@@ -4,9 +4,17 @@
 // construction alone; "openAndClose" adds the destruction, which rewrites the
 // settings file. The special folders point at a temporary folder, so the
 // settings file and the presets folder are written there.
+//
+// The preset menu on a large presets folder (1,000 presets in 50 folders):
+// "presetMenuRescan" is what choosing a preset by its path costs (the folder
+// tree is scanned and the menus are built again), "presetMenuLoad" loading
+// one preset through the processor's checked reader. "insideRule" is the
+// check the save browser makes of its target every 200 ms (the resolved
+// path, symbolic links followed, against the presets folder).
 
 #include "Folders.h"
 #include "PluginProcessor.h"
+#include "VantikPresetMenu.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,10 +54,51 @@ namespace
             benchmark::DoNotOptimize (editor.get());
         }
     }
+
+    // 50 folders of 20 presets each, written by the processor itself.
+    void writeLargePresetTree (TorvaneXR7114AudioProcessor& processor)
+    {
+        VantikPresetMenu writer ("writer");
+        writer.setRootFolder (torvane::presetsFolder().getFullPathName());
+        for (int folder = 0; folder < 50; ++folder)
+            for (int preset = 0; preset < 20; ++preset)
+                writer.savePreset (&processor, "Bank " + juce::String (folder + 1) + "/Lead " + juce::String (preset + 1) + ".txrp");
+    }
+
+    void presetMenuRescan (benchmark::State& state)
+    {
+        PreparedProcessor p;
+        writeLargePresetTree (p.processor);
+        VantikPresetMenu menu ("presets");
+        menu.setRootFolder (torvane::presetsFolder().getFullPathName());
+        for (auto _ : state)
+            menu.setCurrentItemPath ("Bank 25/Lead 10.txrp");
+        state.counters["items"] = menu.getNextItemId() - 1;
+    }
+
+    void presetMenuLoad (benchmark::State& state)
+    {
+        PreparedProcessor p;
+        writeLargePresetTree (p.processor);
+        VantikPresetMenu menu ("presets");
+        menu.setRootFolder (torvane::presetsFolder().getFullPathName());
+        for (auto _ : state)
+            benchmark::DoNotOptimize (menu.loadPreset (&p.processor, "Bank 25/Lead 10.txrp"));
+    }
+
+    void insideRule (benchmark::State& state)
+    {
+        const auto target = torvane::presetsFolder().getChildFile ("Bank 25/../Bank 25/Lead 10.txrp");
+        for (auto _ : state)
+            benchmark::DoNotOptimize (torvane::isInsidePresetsFolder (target));
+    }
 }
 
 BENCHMARK (createEditor)->Unit (benchmark::kMillisecond);
 BENCHMARK (openAndClose)->Unit (benchmark::kMillisecond);
+BENCHMARK (presetMenuRescan)->Unit (benchmark::kMillisecond);
+BENCHMARK (presetMenuLoad)->Unit (benchmark::kMicrosecond);
+BENCHMARK (insideRule)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
