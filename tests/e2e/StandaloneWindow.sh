@@ -40,14 +40,11 @@ HOME="$home" XDG_CONFIG_HOME= XDG_DOCUMENTS_DIR= "$app" > "$home/standalone.log"
 pid=$!
 
 # The window, by its name: "0x400006 "Torvane XR7114": (...)  327x558+349+105 ...".
-# Other tests open and close windows on the same display meanwhile, and a
-# window that closes while xwininfo walks the tree makes it fail: that try
-# just counts as not found yet.
 window=""
 for _ in $(seq 1 200); do
     kill -0 "$pid" 2> /dev/null || { echo "the Standalone ended:"; cat "$home/standalone.log"; exit 1; }
-    window="$(xwininfo -root -tree 2> /dev/null | awk '/"Torvane XR7114": \(/ { print $1; exit }' || true)"
-    if [ -n "$window" ] && xwininfo -id "$window" 2> /dev/null | grep -q "Map State: IsViewable"; then
+    window="$(xwininfo -root -tree | awk '/"Torvane XR7114": \(/ { print $1; exit }')"
+    if [ -n "$window" ] && xwininfo -id "$window" | grep -q "Map State: IsViewable"; then
         break
     fi
     window=""
