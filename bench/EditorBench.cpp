@@ -55,40 +55,40 @@ namespace
         }
     }
 
-    // 50 folders of 20 presets each, written by the processor itself.
-    void writeLargePresetTree (TorvaneXR7114AudioProcessor& processor)
+    // 50 folders of 20 presets each, written by the processor itself, and
+    // the preset menu over them.
+    struct LargePresetFolder : PreparedProcessor
     {
-        VantikPresetMenu writer ("writer");
-        writer.setRootFolder (torvane::presetsFolder().getFullPathName());
-        for (int folder = 0; folder < 50; ++folder)
-            for (int preset = 0; preset < 20; ++preset)
-                writer.savePreset (&processor, "Bank " + juce::String (folder + 1) + "/Lead " + juce::String (preset + 1) + ".txrp");
-    }
+        LargePresetFolder()
+        {
+            menu.setRootFolder (torvane::presetsFolder().getFullPathName());
+            for (int folder = 0; folder < 50; ++folder)
+                for (int preset = 0; preset < 20; ++preset)
+                    menu.savePreset (&processor, "Bank " + juce::String (folder + 1) + "/Lead " + juce::String (preset + 1) + ".txrp");
+        }
+        VantikPresetMenu menu { "presets" };
+        const juce::String preset { "Bank 25/Lead 10.txrp" };
+    };
 
     void presetMenuRescan (benchmark::State& state)
     {
-        PreparedProcessor p;
-        writeLargePresetTree (p.processor);
-        VantikPresetMenu menu ("presets");
-        menu.setRootFolder (torvane::presetsFolder().getFullPathName());
+        LargePresetFolder f;
         for (auto _ : state)
-            menu.setCurrentItemPath ("Bank 25/Lead 10.txrp");
-        state.counters["items"] = menu.getNextItemId() - 1;
+            f.menu.setCurrentItemPath (f.preset);
+        state.counters["items"] = f.menu.getNextItemId() - 1;
     }
 
     void presetMenuLoad (benchmark::State& state)
     {
-        PreparedProcessor p;
-        writeLargePresetTree (p.processor);
-        VantikPresetMenu menu ("presets");
-        menu.setRootFolder (torvane::presetsFolder().getFullPathName());
+        LargePresetFolder f;
         for (auto _ : state)
-            benchmark::DoNotOptimize (menu.loadPreset (&p.processor, "Bank 25/Lead 10.txrp"));
+            benchmark::DoNotOptimize (f.menu.loadPreset (&f.processor, f.preset));
     }
 
     void insideRule (benchmark::State& state)
     {
-        const auto target = torvane::presetsFolder().getChildFile ("Bank 25/../Bank 25/Lead 10.txrp");
+        LargePresetFolder f;
+        const auto target = torvane::presetsFolder().getChildFile ("Bank 25/../" + f.preset);
         for (auto _ : state)
             benchmark::DoNotOptimize (torvane::isInsidePresetsFolder (target));
     }
