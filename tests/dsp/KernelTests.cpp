@@ -49,6 +49,18 @@ namespace
         return testing::AssertionFailure() << actual << " where the scalar form gives " << expected;
     }
 
+    // Equal signals by same(), naming the first sample that differs.
+    template <class T>
+    testing::AssertionResult sameSignal (const std::vector<T>& expected, const std::vector<T>& actual)
+    {
+        if (expected.size() != actual.size())
+            return testing::AssertionFailure() << actual.size() << " samples where the scalar form gives " << expected.size();
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (const auto r = same (expected[i], actual[i]); ! r)
+                return testing::AssertionFailure() << "at " << i << ": " << r.message();
+        return testing::AssertionSuccess();
+    }
+
     //==========================================================================
     // The oversampling filter step, exactly as documented: x[0] := s; the
     // folded numerator from (x[0] + x[14]) b0 to x[7] b7; minus a1 y[1] to
@@ -235,13 +247,10 @@ namespace
         }
         ASSERT_EQ (start, length);
 
-        for (int i = 0; i < length; ++i)
+        ASSERT_TRUE (sameSignal (expectedL, left)) << "left";
+        if (stereo)
         {
-            ASSERT_TRUE (same (expectedL[(size_t) i], left[(size_t) i])) << "left at " << i;
-            if (stereo)
-            {
-                ASSERT_TRUE (same (expectedR[(size_t) i], right[(size_t) i])) << "right at " << i;
-            }
+            ASSERT_TRUE (sameSignal (expectedR, right)) << "right";
         }
         expectSameHistory (refL, hl, "left");
         if (stereo)
@@ -249,13 +258,10 @@ namespace
 
         if (F > 1 && ! aligner)
         {
-            for (int i = 0; i < length; ++i)
+            ASSERT_TRUE (sameSignal (expectedDryL, dryLeft)) << "dry left";
+            if (stereo)
             {
-                ASSERT_TRUE (same (expectedDryL[(size_t) i], dryLeft[(size_t) i])) << "dry left at " << i;
-                if (stereo)
-                {
-                    ASSERT_TRUE (same (expectedDryR[(size_t) i], dryRight[(size_t) i])) << "dry right at " << i;
-                }
+                ASSERT_TRUE (sameSignal (expectedDryR, dryRight)) << "dry right";
             }
             expectSameHistory (refDryL, dryL, "dry left");
             if (stereo)
@@ -415,13 +421,10 @@ namespace
             else
                 filter.processMonoWithGain (left.data() + start, n, gain);
         }
-        for (size_t i = 0; i < left.size(); ++i)
+        ASSERT_TRUE (sameSignal (expectedL, left)) << "order " << N << " left";
+        if (stereo)
         {
-            ASSERT_TRUE (same (expectedL[i], left[i])) << "order " << N << " left at " << i;
-            if (stereo)
-            {
-                ASSERT_TRUE (same (expectedR[i], right[i])) << "order " << N << " right at " << i;
-            }
+            ASSERT_TRUE (sameSignal (expectedR, right)) << "order " << N << " right";
         }
         for (int k = 0; k < 2 * N; ++k)
         {
@@ -490,13 +493,10 @@ namespace
             else
                 filter.processRunMono (left.data() + start, n);
         }
-        for (size_t i = 0; i < left.size(); ++i)
+        ASSERT_TRUE (sameSignal (expectedL, left)) << "order " << N << " left";
+        if (stereo)
         {
-            ASSERT_TRUE (same (expectedL[i], left[i])) << "order " << N << " left at " << i;
-            if (stereo)
-            {
-                ASSERT_TRUE (same (expectedR[i], right[i])) << "order " << N << " right at " << i;
-            }
+            ASSERT_TRUE (sameSignal (expectedR, right)) << "order " << N << " right";
         }
         for (int k = 0; k < 2 * N; ++k)
             EXPECT_TRUE (same (hl[k], filter.historyLeft[k])) << "order " << N << " left history " << k;
