@@ -86,6 +86,18 @@ namespace
         aligner.update();
     }
 
+    // One block each through a fresh stereo and a fresh mono stage whose
+    // blocks delay the sub-samples: l and r stereo, m mono.
+    template <Output output>
+    void processWithDelayStages (int exponent, std::vector<float>& l, std::vector<float>& r, std::vector<float>& m)
+    {
+        TestStage<output, DelayBlocks> stereo, mono;
+        prepare (stereo, 48000.0f, exponent);
+        prepare (mono, 48000.0f, exponent);
+        stereo.processStereo (l.data(), r.data(), (int) l.size());
+        mono.processMono (m.data(), (int) m.size());
+    }
+
     std::vector<float> randomSignal (int n, unsigned seed)
     {
         std::mt19937 rng (seed);
@@ -379,26 +391,14 @@ TEST (OversampledStage, BlocksSeeSubSamplesInTimeOrder)
         {
             const int factor = 1 << exponent;
             const bool summing = output == Output::inputPlusClipped;
-            TestStage<Output::clipped, DelayBlocks> clippedStage, clippedMono;
-            TestStage<Output::inputPlusClipped, DelayBlocks> summingStage, summingMono;
             OversamplingBase2 reference;
-            prepare (clippedStage, 48000.0f, exponent);
-            prepare (clippedMono, 48000.0f, exponent);
-            prepare (summingStage, 48000.0f, exponent);
-            prepare (summingMono, 48000.0f, exponent);
             prepare (reference, 48000.0f, exponent);
 
             auto l = inL, r = inR, m = inL;
             if (summing)
-            {
-                summingStage.processStereo (l.data(), r.data(), (int) l.size());
-                summingMono.processMono (m.data(), (int) m.size());
-            }
+                processWithDelayStages<Output::inputPlusClipped> (exponent, l, r, m);
             else
-            {
-                clippedStage.processStereo (l.data(), r.data(), (int) l.size());
-                clippedMono.processMono (m.data(), (int) m.size());
-            }
+                processWithDelayStages<Output::clipped> (exponent, l, r, m);
 
             double lastL = 0.0, lastR = 0.0;
             for (size_t i = 0; i < inL.size(); ++i)
