@@ -12,17 +12,6 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-    template <int N>
-    std::vector<double> expectedTargets (const std::vector<double>& den, const std::vector<double>& num, double fs)
-    {
-        std::vector<double> t (2 * N + 1);
-        sdomain::computeTargets<N> (den.data(), num.data(), fs, t.data());
-        return t;
-    }
-}
-
 // The drive stage is the non-inverting gain 1 + Zf/Zg: Zf the drive
 // resistance R in parallel with 220 pF, Zg 2.2 kOhm in series with 68 nF, and
 // R a 500 kOhm potentiometer on the pedal's taper (32^x - 1) / 31 in series
