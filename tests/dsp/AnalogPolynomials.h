@@ -22,6 +22,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace analogpoly
@@ -100,6 +101,13 @@ namespace analogpoly
         std::vector<double> den, num;
         std::string label;
     };
+
+    // A setting from the polynomials a recorder caught.
+    template <class Stage, int N>
+    Sample recorded (const Recorder<Stage, N>& stage, std::vector<double> vars, std::string label)
+    {
+        return { std::move (vars), { stage.den, stage.den + N + 1 }, { stage.num, stage.num + N + 1 }, std::move (label) };
+    }
 
     inline void expectMatches (const Polynomial& table, const std::vector<Sample>& samples, bool denominator, const char* what)
     {

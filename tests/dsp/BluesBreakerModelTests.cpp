@@ -83,9 +83,7 @@ TEST (BluesBreakerChain, GainPolynomialsMatchThePrintedTable)
         stage.setSampleRate (44100.0f);
         stage.driveAmount = drive;
         stage.update();
-        samples.push_back ({ { (double) (drive * 500000.0f), 0.0, 0.0, 0.0 },
-                             { stage.den, stage.den + 5 }, { stage.num, stage.num + 5 },
-                             "drive " + std::to_string (drive) });
+        samples.push_back (analogpoly::recorded (stage, { (double) (drive * 500000.0f), 0.0, 0.0, 0.0 }, "drive " + std::to_string (drive)));
     }
     analogpoly::expectMatches (den, samples, true, "gain");
     analogpoly::expectMatches (num, samples, false, "gain");
@@ -131,9 +129,9 @@ TEST (BluesBreakerChain, FilterPolynomialsMatchThePrintedTable)
             stage.levelAmount = level;
             stage.update();
             const double tau = (double) (1.0f - (std::pow (9.0f, 1.0f - tone) - 1.0f) * 0.125f);
-            samples.push_back ({ { tau * 25000.0, (1.0 - tau) * 25000.0, (double) (level * 100000.0f), (double) ((1.0f - level) * 100000.0f) },
-                                 { stage.den, stage.den + 4 }, { stage.num, stage.num + 4 },
-                                 "tone " + std::to_string (tone) + ", level " + std::to_string (level) });
+            samples.push_back (analogpoly::recorded (stage,
+                                                     { tau * 25000.0, (1.0 - tau) * 25000.0, (double) (level * 100000.0f), (double) ((1.0f - level) * 100000.0f) },
+                                                     "tone " + std::to_string (tone) + ", level " + std::to_string (level)));
         }
     analogpoly::expectMatches (den, samples, true, "filter");
     analogpoly::expectMatches (num, samples, false, "filter");

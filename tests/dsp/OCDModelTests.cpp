@@ -89,9 +89,8 @@ TEST (OCDChain, ToneVolumePolynomialsMatchThePrintedTable)
             stage.toneAmount = tone;
             stage.levelAmount = level;
             stage.update();
-            samples.push_back ({ { (double) audioTaper (level) * 100000.0, (double) audioTaper (tone) * 25000.0, 0.0, 0.0 },
-                                 { stage.den, stage.den + 5 }, { stage.num, stage.num + 5 },
-                                 "tone " + std::to_string (tone) + ", level " + std::to_string (level) });
+            samples.push_back (analogpoly::recorded (stage, { (double) audioTaper (level) * 100000.0, (double) audioTaper (tone) * 25000.0, 0.0, 0.0 },
+                                                     "tone " + std::to_string (tone) + ", level " + std::to_string (level)));
         }
     analogpoly::expectMatches (den, samples, true, "tone/volume");
     analogpoly::expectMatches (num, samples, false, "tone/volume");
