@@ -5,6 +5,7 @@
 #include "PluginEditor.h"
 
 #include "EditorLayout.h"
+#include "EmbeddedImage.h"
 #include "PluginProcessor.h"
 #include "VantikAlertComponent.h"
 #include "VantikButtons.h"
@@ -21,17 +22,9 @@ namespace
 {
     namespace layout = artwork::layout;
     using Processor = TorvaneXR7114AudioProcessor;
-
-    juce::Image decode (const void* data, int size)
-    {
-        return juce::ImageFileFormat::loadFrom (data, (size_t) size);
-    }
+    using vantik::embeddedImage;
 
     constexpr int oversamplingRadioGroup = 40;
-    constexpr int knobFrames = 101;
-    constexpr int typeKnobFrames = 5;
-    constexpr int meterFrames = 11;
-    constexpr int clipLightFrames = 2;
 
     // The images of the four oversampling buttons, 1x to 8x.
     struct EmbeddedImage
@@ -46,20 +39,6 @@ namespace
         { BinaryData::oversampling4xButtonPng, BinaryData::oversampling4xButtonPngSize },
         { BinaryData::oversampling8xButtonPng, BinaryData::oversampling8xButtonPngSize },
     };
-
-    // The knob's value for the parameter's current value; a choice as its
-    // index (its value to the nearest index).
-    float parameterValue (Processor& p, int index)
-    {
-        return p.getHostParameter (index)->getValue();
-    }
-
-    int choiceIndex (Processor& p, int index)
-    {
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p.getHostParameter (index)))
-            return choice->getIndex();
-        return 0;
-    }
 }
 
 //==============================================================================
@@ -76,7 +55,7 @@ TorvaneXR7114AudioProcessorEditor::TorvaneXR7114AudioProcessorEditor (TorvaneXR7
     loadSettings();
     copyFactoryPresets();
 
-    backgroundImage = decode (BinaryData::backgroundPng, BinaryData::backgroundPngSize);
+    backgroundImage = embeddedImage (BinaryData::backgroundPng, BinaryData::backgroundPngSize);
     buildChildren();
 
     // The first tick refreshes every control, the A/B button and the name.
@@ -107,17 +86,17 @@ void TorvaneXR7114AudioProcessorEditor::buildChildren()
     // 1 to 3: the option menu and the preset step buttons.
     fileButton_ = std::make_unique<Vantik2StateKickButton> ("fileButton_");
     add (*fileButton_, true);
-    fileButton_->setImage (decode (BinaryData::fileButtonPng, BinaryData::fileButtonPngSize));
+    fileButton_->setImage (embeddedImage (BinaryData::fileButtonPng, BinaryData::fileButtonPngSize));
     fileButton_->onClick = [this] { fileButtonClicked(); };
 
     presetDecButton_ = std::make_unique<Vantik2StateKickButton> ("presetDecButton_");
     add (*presetDecButton_, true);
-    presetDecButton_->setImage (decode (BinaryData::presetDecButtonPng, BinaryData::presetDecButtonPngSize));
+    presetDecButton_->setImage (embeddedImage (BinaryData::presetDecButtonPng, BinaryData::presetDecButtonPngSize));
     presetDecButton_->onClick = [this] { presetDecButtonClicked(); };
 
     presetIncButton_ = std::make_unique<Vantik2StateKickButton> ("presetIncButton_");
     add (*presetIncButton_, true);
-    presetIncButton_->setImage (decode (BinaryData::presetIncButtonPng, BinaryData::presetIncButtonPngSize));
+    presetIncButton_->setImage (embeddedImage (BinaryData::presetIncButtonPng, BinaryData::presetIncButtonPngSize));
     presetIncButton_->onClick = [this] { presetIncButtonClicked(); };
 
     // 4: the preset menu over the user presets folder.
@@ -132,16 +111,16 @@ void TorvaneXR7114AudioProcessorEditor::buildChildren()
     // 5 and 6: the input meter and the clip light, set by the timer.
     inputMeter_ = std::make_unique<VantikImage> ("inputMeter_");
     add (*inputMeter_, true);
-    inputMeter_->setImage (decode (BinaryData::inputMeterPng, BinaryData::inputMeterPngSize), meterFrames);
+    inputMeter_->setImage (embeddedImage (BinaryData::inputMeterPng, BinaryData::inputMeterPngSize), layout::meterFrames);
 
     inputPeak_ = std::make_unique<VantikImage> ("inputPeak_");
     add (*inputPeak_, true);
-    inputPeak_->setImage (decode (BinaryData::inputPeakPng, BinaryData::inputPeakPngSize), clipLightFrames);
+    inputPeak_->setImage (embeddedImage (BinaryData::inputPeakPng, BinaryData::inputPeakPngSize), layout::clipLightFrames);
 
     // 7 and 8: A/B switch and copy.
     abButton_ = std::make_unique<Vantik2StateButton> ("abButton_");
     add (*abButton_, true);
-    abButton_->setImage (decode (BinaryData::abButtonPng, BinaryData::abButtonPngSize));
+    abButton_->setImage (embeddedImage (BinaryData::abButtonPng, BinaryData::abButtonPngSize));
     abButton_->setToggleState (channelB, juce::dontSendNotification);
     abButton_->onClick = [this] { abButtonClicked(); };
 
@@ -153,8 +132,8 @@ void TorvaneXR7114AudioProcessorEditor::buildChildren()
     // 9: the footswitch.
     bypassButton_ = std::make_unique<Vantik4StateButton3PDT> ("bypassButton_");
     add (*bypassButton_, true);
-    bypassButton_->setImage (decode (BinaryData::bypassButtonPng, BinaryData::bypassButtonPngSize));
-    bypassButton_->setToggleState (parameterValue (audioProcessor, Processor::onBypassIndex) >= 0.5f,
+    bypassButton_->setImage (embeddedImage (BinaryData::bypassButtonPng, BinaryData::bypassButtonPngSize));
+    bypassButton_->setToggleState (parameterValue (Processor::onBypassIndex) >= 0.5f,
                                    juce::dontSendNotification);
     bypassButton_->onClick = [this] { bypassButtonClicked(); };
 
@@ -164,8 +143,8 @@ void TorvaneXR7114AudioProcessorEditor::buildChildren()
     {
         knob = std::make_unique<VantikKnob> (name);
         add (*knob, true);
-        knob->setImage (decode (image, imageSize), knobFrames);
-        knob->setValue (parameterValue (audioProcessor, parameterIndex), juce::dontSendNotification);
+        knob->setImage (embeddedImage (image, imageSize), layout::knobFrames);
+        knob->setValue (parameterValue (parameterIndex), juce::dontSendNotification);
         knob->setDoubleClickReturnValue (true, doubleClickValue);
         knob->onValueChange = [this, parameterIndex, k = knob.get()] { writeKnobValue (parameterIndex, *k); };
     };
@@ -185,9 +164,9 @@ void TorvaneXR7114AudioProcessorEditor::buildChildren()
     overdriveTypeKnob_ = std::make_unique<VantikKnob> ("overdriveTypeKnob_");
     add (*overdriveTypeKnob_, true);
     overdriveTypeKnob_->setRange (0.0, 1.0, 0.25);
-    overdriveTypeKnob_->setImage (decode (BinaryData::overdriveTypeKnobPng, BinaryData::overdriveTypeKnobPngSize),
-                                  typeKnobFrames);
-    overdriveTypeKnob_->setValue (choiceIndex (audioProcessor, Processor::overdriveTypeIndex) * 0.25,
+    overdriveTypeKnob_->setImage (embeddedImage (BinaryData::overdriveTypeKnobPng, BinaryData::overdriveTypeKnobPngSize),
+                                  layout::typeKnobFrames);
+    overdriveTypeKnob_->setValue (choiceIndex (Processor::overdriveTypeIndex) * 0.25,
                                   juce::dontSendNotification);
     overdriveTypeKnob_->onValueChange = [this] { overdriveTypeKnobValueChanged(); };
 
@@ -201,14 +180,14 @@ void TorvaneXR7114AudioProcessorEditor::buildChildren()
     }
 
     // 21 to 24: the oversampling radio buttons.
-    const auto oversampling = choiceIndex (audioProcessor, Processor::oversamplingIndex);
-    const char* factors[] = { "1x", "2x", "4x", "8x" };
+    const auto oversampling = choiceIndex (Processor::oversamplingIndex);
     for (int i = 0; i < (int) oversamplingButtons_.size(); ++i)
     {
         auto& button = oversamplingButtons_[(size_t) i];
-        button = std::make_unique<Vantik2StateButton> (juce::String ("oversampling") + factors[i] + "Button_");
+        button = std::make_unique<Vantik2StateButton> (juce::String ("oversampling") + layout::oversamplingTexts[(size_t) i]
+                                                       + "Button_");
         add (*button, true);
-        button->setImage (decode (oversamplingImages[i].data, oversamplingImages[i].size));
+        button->setImage (embeddedImage (oversamplingImages[i].data, oversamplingImages[i].size));
         button->setRadioGroupId (oversamplingRadioGroup);
         button->setToggleState (oversampling == i, juce::dontSendNotification);
         button->onClick = [this, i] { oversamplingButtonClicked (i); };
@@ -324,6 +303,6 @@ void TorvaneXR7114AudioProcessorEditor::resized()
 
 void TorvaneXR7114AudioProcessorEditor::showCopyFace (bool channelB)
 {
-    abCopyButton_->setImage (channelB ? decode (BinaryData::abCopyBtoAPng, BinaryData::abCopyBtoAPngSize)
-                                      : decode (BinaryData::abCopyAtoBPng, BinaryData::abCopyAtoBPngSize));
+    abCopyButton_->setImage (channelB ? embeddedImage (BinaryData::abCopyBtoAPng, BinaryData::abCopyBtoAPngSize)
+                                      : embeddedImage (BinaryData::abCopyAtoBPng, BinaryData::abCopyAtoBPngSize));
 }

@@ -97,6 +97,11 @@ private:
 
     void writeChoice (int parameterIndex, int index);
 
+    // What the controls show: a host parameter's current value, and a choice
+    // parameter's index (its value to the nearest index; 0 for any other).
+    float parameterValue (int parameterIndex) const;
+    int choiceIndex (int parameterIndex) const;
+
     // One look-and-feel for every editor of the process: the default while
     // any editor is open, cleared when the last one closes, so a window that
     // stays open keeps its look when another one closes.

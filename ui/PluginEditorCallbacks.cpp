@@ -16,13 +16,6 @@
 namespace
 {
     using Processor = TorvaneXR7114AudioProcessor;
-
-    // Tells the host and the processor's listener of a value set directly.
-    void setAndNotify (juce::AudioProcessorParameter& parameter, float value)
-    {
-        parameter.setValue (value);
-        parameter.sendValueChangedMessageToListeners (value);
-    }
 }
 
 //==============================================================================
@@ -68,7 +61,7 @@ void TorvaneXR7114AudioProcessorEditor::bypassButtonClicked()
     const bool on = parameter->getValue() >= 0.5f;
 
     if (switchedOn != on)
-        setAndNotify (*parameter, switchedOn ? 1.0f : 0.0f);
+        parameter->setValueNotifyingHost (switchedOn ? 1.0f : 0.0f);
 }
 
 void TorvaneXR7114AudioProcessorEditor::aboutShowButtonClicked()
@@ -133,7 +126,7 @@ void TorvaneXR7114AudioProcessorEditor::abButtonClicked()
     audioProcessor.suspendProcessing (true);
     for (int i = 0; i < Processor::numHostParameters; ++i)
         if (audioProcessor.getParameterInfo (i) != nullptr)
-            setAndNotify (*audioProcessor.getHostParameter (i), program.value[channel][i]);
+            audioProcessor.getHostParameter (i)->setValueNotifyingHost (program.value[channel][i]);
 
     if (audioProcessor.isPrepared())
         audioProcessor.pushAllParametersToModels();
@@ -159,6 +152,18 @@ void TorvaneXR7114AudioProcessorEditor::abCopyButtonClicked()
 
 //==============================================================================
 // Timer
+
+float TorvaneXR7114AudioProcessorEditor::parameterValue (int parameterIndex) const
+{
+    return audioProcessor.getHostParameter (parameterIndex)->getValue();
+}
+
+int TorvaneXR7114AudioProcessorEditor::choiceIndex (int parameterIndex) const
+{
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.getHostParameter (parameterIndex)))
+        return choice->getIndex();
+    return 0;
+}
 
 void TorvaneXR7114AudioProcessorEditor::timerCallback()
 {
@@ -199,22 +204,15 @@ void TorvaneXR7114AudioProcessorEditor::timerCallback()
 
 void TorvaneXR7114AudioProcessorEditor::refreshControls()
 {
-    auto value = [this] (int index) { return (double) audioProcessor.getHostParameter (index)->getValue(); };
-    auto choice = [this] (int index)
-    {
-        auto* parameter = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.getHostParameter (index));
-        return parameter != nullptr ? parameter->getIndex() : 0;
-    };
+    bypassButton_->setToggleState (parameterValue (Processor::onBypassIndex) >= 0.5f, juce::dontSendNotification);
+    overdriveTypeKnob_->setValue (choiceIndex (Processor::overdriveTypeIndex) * 0.25, juce::dontSendNotification);
+    inputVolKnob_->setValue (parameterValue (Processor::inputVolIndex), juce::dontSendNotification);
+    overdriveKnob_->setValue (parameterValue (Processor::overdriveIndex), juce::dontSendNotification);
+    toneKnob_->setValue (parameterValue (Processor::toneIndex), juce::dontSendNotification);
+    levelKnob_->setValue (parameterValue (Processor::levelIndex), juce::dontSendNotification);
+    dryWetKnob_->setValue (parameterValue (Processor::dryWetIndex), juce::dontSendNotification);
 
-    bypassButton_->setToggleState (value (Processor::onBypassIndex) >= 0.5, juce::dontSendNotification);
-    overdriveTypeKnob_->setValue (choice (Processor::overdriveTypeIndex) * 0.25, juce::dontSendNotification);
-    inputVolKnob_->setValue (value (Processor::inputVolIndex), juce::dontSendNotification);
-    overdriveKnob_->setValue (value (Processor::overdriveIndex), juce::dontSendNotification);
-    toneKnob_->setValue (value (Processor::toneIndex), juce::dontSendNotification);
-    levelKnob_->setValue (value (Processor::levelIndex), juce::dontSendNotification);
-    dryWetKnob_->setValue (value (Processor::dryWetIndex), juce::dontSendNotification);
-
-    const int oversampling = choice (Processor::oversamplingIndex);
+    const int oversampling = choiceIndex (Processor::oversamplingIndex);
     for (int i = 0; i < (int) oversamplingButtons_.size(); ++i)
         oversamplingButtons_[(size_t) i]->setToggleState (oversampling == i, juce::dontSendNotification);
 }

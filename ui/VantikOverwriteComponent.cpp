@@ -35,8 +35,7 @@ void VantikOverwriteComponent::okButtonClicked()
 {
     if (presetMenu != nullptr && processor != nullptr && torvane::isInsidePresetsFolder (presetFile))
     {
-        presetMenu->savePreset (processor, presetFile.getFullPathName());
-        processor->setCurrentPresetPath (presetMenu->getCurrentItemPath());
+        presetMenu->savePresetAsCurrent (*processor, presetFile);
         processor->updateHostDisplay();
     }
     hide();

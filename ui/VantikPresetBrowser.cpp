@@ -1,6 +1,7 @@
 #include "VantikPresetBrowser.h"
 
 #include "Folders.h"
+#include "PluginIdentity.h"
 #include "PluginProcessor.h"
 #include "VantikOverlay.h"
 #include "VantikPresetMenu.h"
@@ -42,8 +43,8 @@ juce::File VantikPresetBrowser::getSaveTarget() const
     if (path.isEmpty() || selected == browser->getRoot())
         return {};
 
-    if (! path.endsWith (".txrp"))
-        path << ".txrp";
+    if (! path.endsWith (torvane::presetFileExtension))
+        path << torvane::presetFileExtension;
 
     const juce::File target (path);
     return torvane::isInsidePresetsFolder (target) ? target : juce::File();
@@ -72,8 +73,7 @@ void VantikPresetBrowser::saveSelectedPreset()
 
     if (! target.existsAsFile())
     {
-        presetMenu->savePreset (processor, target.getFullPathName());
-        processor->setCurrentPresetPath (presetMenu->getCurrentItemPath());
+        presetMenu->savePresetAsCurrent (*processor, target);
         getFileBrowser()->refresh();
         hide();
         return;

@@ -67,3 +67,9 @@ void VantikPresetMenu::savePreset (TorvaneXR7114AudioProcessor* processor, const
     if (! written)
         markModified();
 }
+
+void VantikPresetMenu::savePresetAsCurrent (TorvaneXR7114AudioProcessor& processor, const juce::File& file)
+{
+    savePreset (&processor, file.getFullPathName());
+    processor.setCurrentPresetPath (getCurrentItemPath());
+}

@@ -31,6 +31,10 @@ public:
     // Writes the current values to a preset file and makes it the current
     // item. The name shows the marker when nothing could be written.
     void savePreset (TorvaneXR7114AudioProcessor* processor, const juce::String& path);
+    // What SAVE and OVERWRITE do: savePreset to the file, then the written
+    // preset becomes the current channel's preset path. The host is told by
+    // the caller.
+    void savePresetAsCurrent (TorvaneXR7114AudioProcessor& processor, const juce::File& file);
     // Sets the flag alone; the text is not touched.
     void setModified (bool isModified) { modified = isModified; }
 

@@ -18,14 +18,6 @@ namespace
         return centre.getPointOnCircumference (radius, angle);
     }
 
-    void strokeLine (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float thickness)
-    {
-        juce::Path p;
-        p.startNewSubPath (a);
-        p.lineTo (b);
-        g.strokePath (p, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    }
-
     juce::GlyphArrangement arrangeLine (const juce::String& text, float height, float tracking)
     {
         juce::GlyphArrangement glyphs;
@@ -89,9 +81,36 @@ float drawLabel (juce::Graphics& g, const juce::String& text, float x, float cap
     return width;
 }
 
-juce::ColourGradient gradient (juce::Colour a, juce::Point<float> pa, juce::Colour b, juce::Point<float> pb, bool radial)
+void strokeLine (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float thickness)
 {
-    return juce::ColourGradient (a, pa, b, pb, radial);
+    juce::Path p;
+    p.startNewSubPath (a);
+    p.lineTo (b);
+    g.strokePath (p, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void groove (juce::Graphics& g, float y, float x0, float x1)
+{
+    g.setColour (juce::Colours::black.withAlpha (0.55f));
+    g.fillRect (x0, y, x1 - x0, 1.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.07f));
+    g.fillRect (x0, y + 1.0f, x1 - x0, 1.0f);
+}
+
+void fillEnclosure (juce::Graphics& g, int width, int height)
+{
+    g.setGradientFill (juce::ColourGradient::vertical (colours::panelTop, 0.0f, colours::panelBottom, (float) height));
+    g.fillRect (0, 0, width, height);
+}
+
+void drawHeaderBand (juce::Graphics& g, float width, float bandHeight)
+{
+    g.setColour (colours::headerBar);
+    g.fillRect (0.0f, 0.0f, width, bandHeight);
+    g.setColour (juce::Colours::black);
+    g.fillRect (0.0f, bandHeight, width, 1.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.07f));
+    g.fillRect (0.0f, bandHeight + 1.0f, width, 1.0f);
 }
 
 void drawShadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, int radius, juce::Point<int> offset)
@@ -223,8 +242,8 @@ void drawKnob (juce::Graphics& g, juce::Point<float> centre, float radius, float
     const float capRadius = radius * 0.76f;
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.fillEllipse (disc (capRadius + 1.2f).translated (0.0f, 0.6f));
-    g.setGradientFill (gradient (juce::Colour (0xff505056), centre.translated (-capRadius * 0.35f, -capRadius * 0.45f),
-                                 juce::Colour (0xff17171a), centre.translated (capRadius * 0.6f, capRadius * 0.9f), true));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff505056), centre.translated (-capRadius * 0.35f, -capRadius * 0.45f),
+                                             juce::Colour (0xff17171a), centre.translated (capRadius * 0.6f, capRadius * 0.9f), true));
     g.fillEllipse (disc (capRadius));
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.28f), centre.x, centre.y - capRadius,
                                              juce::Colours::white.withAlpha (0.0f), centre.x, centre.y + capRadius * 0.2f, false));

@@ -68,10 +68,20 @@ float drawLabel (juce::Graphics& g, const juce::String& text, float x, float cap
 // Width the same call would draw.
 float labelWidth (const juce::String& text, float height, float tracking = 0.0f);
 
-// A linear gradient from colour a at point pa to colour b at pb, or a radial
-// one centred on pa reaching b at pb.
-juce::ColourGradient gradient (juce::Colour a, juce::Point<float> pa, juce::Colour b, juce::Point<float> pb,
-                               bool radial = false);
+// A line stroked with rounded ends.
+void strokeLine (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float thickness);
+
+// A groove across a panel from x0 to x1 at y: a dark cut with a lit lower
+// edge, one pixel each.
+void groove (juce::Graphics& g, float y, float x0, float x1);
+
+// The enclosure's face: dark charcoal over the whole image, lighter towards
+// the top.
+void fillEnclosure (juce::Graphics& g, int width, int height);
+
+// The dark header band across the top, bandHeight pixels high, closed by a black
+// line and a lit line below it.
+void drawHeaderBand (juce::Graphics& g, float width, float bandHeight);
 
 // A soft shadow of a shape: colour, blur radius and offset in pixels.
 void drawShadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, int radius, juce::Point<int> offset);

@@ -21,15 +21,6 @@ namespace
         drawLabel (g, text, centreX, capCentreY, captionHeight, colours::print, Justification::horizontallyCentred,
                    captionTracking);
     }
-
-    // A groove across the panel: a dark cut with a lit lower edge.
-    void groove (Graphics& g, float y, float x0, float x1)
-    {
-        g.setColour (Colours::black.withAlpha (0.55f));
-        g.fillRect (x0, y, x1 - x0, 1.0f);
-        g.setColour (Colours::white.withAlpha (0.07f));
-        g.fillRect (x0, y + 1.0f, x1 - x0, 1.0f);
-    }
 } // namespace
 
 juce::Image drawEditorBackground()
@@ -40,8 +31,7 @@ juce::Image drawEditorBackground()
 
     // Enclosure: dark charcoal, lighter towards the top, with a soft sheen
     // across the control area.
-    g.setGradientFill (juce::ColourGradient::vertical (colours::panelTop, 0.0f, colours::panelBottom, (float) height));
-    g.fillAll();
+    fillEnclosure (g, width, height);
     g.setGradientFill (juce::ColourGradient (Colours::white.withAlpha (0.035f), width * 0.5f, 150.0f,
                                              Colours::white.withAlpha (0.0f), width * 0.5f + 230.0f, 150.0f, true));
     g.fillRect (0, 34, width, height - 34);
@@ -49,12 +39,7 @@ juce::Image drawEditorBackground()
     g.drawRect (0, 0, width, height, 1);
 
     // Header: the preset strip.
-    g.setColour (colours::headerBar);
-    g.fillRect (0, 0, width, 33);
-    g.setColour (Colours::black);
-    g.fillRect (0, 33, width, 1);
-    g.setColour (Colours::white.withAlpha (0.07f));
-    g.fillRect (0, 34, width, 1);
+    drawHeaderBand (g, (float) width, 33.0f);
 
     // Preset display: amber backlit glass behind the preset name (black text).
     const auto lcd = presetMenu.toFloat();

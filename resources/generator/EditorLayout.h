@@ -42,6 +42,14 @@ const std::array<juce::Rectangle<int>, 4> oversampling { { { 100, 107, 21, 14 },
                                                            { 170, 107, 21, 14 }, { 205, 107, 21, 14 } } };
 const std::array<const char*, 4> oversamplingTexts { "1x", "2x", "4x", "8x" };
 
+// Frames of the strips the editor splits by count: each value knob turns over
+// 101 frames, the type selector has one per pedal type, the meter lights 0 to
+// 10 segments, and the clip light is off or on.
+constexpr int knobFrames = 101;
+constexpr int typeKnobFrames = (int) typeNames.size();
+constexpr int meterFrames = 11;
+constexpr int clipLightFrames = 2;
+
 // Sizes of the round controls, shared by the background (shadows, leader
 // lines) and the strips.
 constexpr float smallKnobRadius = 11.5f;

@@ -96,8 +96,8 @@ namespace
                            float tickThickness)
     {
         const auto centre = Rectangle<float> ((float) bounds.getWidth(), (float) bounds.getHeight()).getCentre();
-        return makeFilmstrip (bg, bounds, bounds.getWidth(), bounds.getHeight(), 101, [=] (Graphics& g, int frame) {
-            const double value = frame / 100.0;
+        return makeFilmstrip (bg, bounds, bounds.getWidth(), bounds.getHeight(), knobFrames, [=] (Graphics& g, int frame) {
+            const double value = frame / (double) (knobFrames - 1);
             drawKnobScale (g, centre, tickInner, tickOuter, value, tickThickness);
             drawKnob (g, centre, radius, knobAngle (value));
         });
@@ -110,8 +110,8 @@ namespace
         {
             g.setColour (colour.withAlpha (0.35f));
             g.fillRoundedRectangle (r.expanded (0.8f), 1.5f);
-            g.setGradientFill (gradient (colour.interpolatedWith (Colours::white, 0.45f), { r.getCentreX(), r.getY() },
-                                         colour, { r.getCentreX(), r.getBottom() }));
+            g.setGradientFill (juce::ColourGradient (colour.interpolatedWith (Colours::white, 0.45f), { r.getCentreX(), r.getY() },
+                                                     colour, { r.getCentreX(), r.getBottom() }, false));
         }
         else
         {
@@ -125,7 +125,7 @@ namespace
     // Frame k lights k of the 10 segments: green, then amber, then orange.
     juce::Image meterStrip (const juce::Image& bg)
     {
-        return makeFilmstrip (bg, inputMeter, 70, 16, 11, [] (Graphics& g, int frame) {
+        return makeFilmstrip (bg, inputMeter, 70, 16, meterFrames, [] (Graphics& g, int frame) {
             const float frameScale = 70.0f / (float) inputMeter.getWidth();
             for (int i = 0; i < 10; ++i)
             {
@@ -138,7 +138,7 @@ namespace
 
     juce::Image clipLightStrip (const juce::Image& bg)
     {
-        return makeFilmstrip (bg, inputPeak, 7, 16, 2, [] (Graphics& g, int frame) {
+        return makeFilmstrip (bg, inputPeak, 7, 16, clipLightFrames, [] (Graphics& g, int frame) {
             drawSegment (g, { 2.0f, 3.0f, 3.0f, 10.0f }, colours::ledRed, frame == 1);
         });
     }
@@ -172,8 +172,8 @@ namespace
             }
             nut.closeSubPath();
             nut = nut.createPathWithRoundedCorners (3.0f);
-            g.setGradientFill (gradient (Colour (0xffb9b9be), c.translated (-18.0f, -24.0f),
-                                         Colour (0xff35353a), c.translated (16.0f, 26.0f)));
+            g.setGradientFill (juce::ColourGradient (Colour (0xffb9b9be), c.translated (-18.0f, -24.0f),
+                                                     Colour (0xff35353a), c.translated (16.0f, 26.0f), false));
             g.fillPath (nut);
             g.setColour (Colours::black.withAlpha (0.7f));
             g.strokePath (nut, juce::PathStrokeType (1.0f));
@@ -186,7 +186,7 @@ namespace
             const auto domeArea = Rectangle<float> (2 * dome, 2 * dome).withCentre (domeCentre);
             const Colour highlight = pressed ? Colour (0xffc4c4c8) : Colour (0xfff4f4f6);
             const Colour rim = pressed ? Colour (0xff4a4a50) : Colour (0xff66666c);
-            g.setGradientFill (gradient (highlight, domeCentre.translated (-5.0f, -7.0f), rim, domeCentre.translated (dome, dome), true));
+            g.setGradientFill (juce::ColourGradient (highlight, domeCentre.translated (-5.0f, -7.0f), rim, domeCentre.translated (dome, dome), true));
             g.fillEllipse (domeArea);
             g.setColour (Colours::black.withAlpha (0.35f));
             g.drawEllipse (domeArea, 1.0f);
@@ -200,8 +200,8 @@ namespace
     void drawTypeKnob (Graphics& g, Point<float> c, float angle)
     {
         const auto base = Rectangle<float> (2 * typeKnobRadius, 2 * typeKnobRadius).withCentre (c);
-        g.setGradientFill (gradient (Colour (0xff45454b), c.translated (-8.0f, -12.0f),
-                                     Colour (0xff111113), c.translated (10.0f, 20.0f), true));
+        g.setGradientFill (juce::ColourGradient (Colour (0xff45454b), c.translated (-8.0f, -12.0f),
+                                                 Colour (0xff111113), c.translated (10.0f, 20.0f), true));
         g.fillEllipse (base);
         g.setColour (Colours::black.withAlpha (0.7f));
         g.drawEllipse (base.reduced (0.5f), 1.0f);
@@ -222,17 +222,14 @@ namespace
         head.applyTransform (juce::AffineTransform::scale (1.2f).rotated (angle).translated (c));
 
         drawShadow (g, head, Colours::black.withAlpha (0.85f), 5, { 0, 3 });
-        g.setGradientFill (gradient (Colour (0xff525258), c.translated (-14.0f, -18.0f),
-                                     Colour (0xff0d0d0f), c.translated (14.0f, 20.0f)));
+        g.setGradientFill (juce::ColourGradient (Colour (0xff525258), c.translated (-14.0f, -18.0f),
+                                                 Colour (0xff0d0d0f), c.translated (14.0f, 20.0f), false));
         g.fillPath (head);
         g.setColour (Colours::white.withAlpha (0.16f));
         g.strokePath (head, juce::PathStrokeType (1.0f));
 
-        juce::Path line;
-        line.startNewSubPath (c.getPointOnCircumference (7.0f, angle));
-        line.lineTo (c.getPointOnCircumference (39.0f, angle));
         g.setColour (Colour (0xfff3ecdc));
-        g.strokePath (line, juce::PathStrokeType (2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        strokeLine (g, c.getPointOnCircumference (7.0f, angle), c.getPointOnCircumference (39.0f, angle), 2.4f);
     }
 
     // Frame i points at pedal type i's name; its tick on the scale is lit.
@@ -240,8 +237,8 @@ namespace
     {
         const auto b = overdriveType;
         const auto c = typeSelectorCentre - b.getPosition().toFloat();
-        return makeFilmstrip (bg, b, b.getWidth(), b.getHeight(), 5, [c] (Graphics& g, int frame) {
-            for (int i = 0; i < 5; ++i)
+        return makeFilmstrip (bg, b, b.getWidth(), b.getHeight(), typeKnobFrames, [c] (Graphics& g, int frame) {
+            for (int i = 0; i < typeKnobFrames; ++i)
             {
                 const float a = typeSelectorAngle (i);
                 g.setColour (i == frame ? colours::amber : colours::printDim);

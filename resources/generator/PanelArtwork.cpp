@@ -81,7 +81,8 @@ namespace
         juce::Path circle;
         circle.addEllipse (disc);
         drawShadow (g, circle, Colours::black.withAlpha (0.6f), 6, { 0, 2 });
-        g.setGradientFill (gradient (colour.brighter (0.25f), { c.x, disc.getY() }, colour.darker (0.35f), { c.x, disc.getBottom() }));
+        g.setGradientFill (juce::ColourGradient (colour.brighter (0.25f), { c.x, disc.getY() },
+                                                 colour.darker (0.35f), { c.x, disc.getBottom() }, false));
         g.fillPath (circle);
         g.setColour (Colours::white.withAlpha (0.25f));
         g.drawEllipse (disc.reduced (1.5f), 1.0f);
@@ -96,8 +97,8 @@ namespace
             triangle.addTriangle (c.x, c.y - 30.0f, c.x + 34.0f, c.y + 28.0f, c.x - 34.0f, c.y + 28.0f);
             triangle = triangle.createPathWithRoundedCorners (6.0f);
             drawShadow (g, triangle, Colours::black.withAlpha (0.6f), 6, { 0, 2 });
-            g.setGradientFill (gradient (colours::amber.brighter (0.2f), c.translated (0.0f, -30.0f),
-                                         colours::amber.darker (0.3f), c.translated (0.0f, 28.0f)));
+            g.setGradientFill (juce::ColourGradient (colours::amber.brighter (0.2f), c.translated (0.0f, -30.0f),
+                                                     colours::amber.darker (0.3f), c.translated (0.0f, 28.0f), false));
             g.fillPath (triangle);
             g.setColour (Colour (0xff141416));
             g.fillRoundedRectangle (c.x - 3.0f, c.y - 14.0f, 6.0f, 26.0f, 3.0f);
@@ -145,24 +146,14 @@ namespace
     {
         auto image = transparentImage (panelWidth, panelHeight);
         Graphics g (image);
-        g.setGradientFill (juce::ColourGradient::vertical (colours::panelTop, 0.0f, colours::panelBottom, (float) panelHeight));
-        g.fillAll();
-
-        g.setColour (colours::headerBar);
-        g.fillRect (0.0f, 0.0f, (float) panelWidth, browserHeaderHeight);
-        g.setColour (Colours::black);
-        g.fillRect (0.0f, browserHeaderHeight, (float) panelWidth, 1.0f);
-        g.setColour (Colours::white.withAlpha (0.07f));
-        g.fillRect (0.0f, browserHeaderHeight + 1.0f, (float) panelWidth, 1.0f);
+        fillEnclosure (g, panelWidth, panelHeight);
+        drawHeaderBand (g, (float) panelWidth, browserHeaderHeight);
         g.setColour (colours::amber);
         g.fillRect (0.0f, 0.0f, (float) panelWidth, 2.0f);
 
         drawRecess (g, Rectangle<float> (12.0f, 80.0f, 300.0f, 275.0f).expanded (2.0f), 4.0f, Colour (0xff121011));
 
-        g.setColour (Colours::black.withAlpha (0.55f));
-        g.fillRect (12.0f, 464.0f, (float) panelWidth - 24.0f, 1.0f);
-        g.setColour (Colours::white.withAlpha (0.07f));
-        g.fillRect (12.0f, 465.0f, (float) panelWidth - 24.0f, 1.0f);
+        groove (g, 464.0f, 12.0f, (float) panelWidth - 12.0f);
         makerFooter (g, 482.0f);
         return image;
     }
@@ -225,10 +216,7 @@ namespace
         // bottom-left, so its caption ends just before it.
         drawLabel (g, "VERSION", 147.0f, 140.0f, 11.0f, colours::printDim, Justification::right, 0.12f);
 
-        g.setColour (Colours::black.withAlpha (0.55f));
-        g.fillRect (card.getX() + 20.0f, 168.0f, card.getWidth() - 40.0f, 1.0f);
-        g.setColour (Colours::white.withAlpha (0.07f));
-        g.fillRect (card.getX() + 20.0f, 169.0f, card.getWidth() - 40.0f, 1.0f);
+        groove (g, 168.0f, card.getX() + 20.0f, card.getRight() - 20.0f);
 
         drawLabel (g, "FIVE-PEDAL OVERDRIVE", cx, 196.0f, 13.0f, colours::print, Justification::horizontallyCentred, 0.12f);
         float y = 224.0f;

@@ -3,6 +3,7 @@
 // frame), and review snapshots of the whole window and of every panel go to
 // <build>/snapshots/artwork-*.png.
 
+#include "EditorLayout.h"
 #include "UiTestSupport.h"
 
 #include <BinaryData.h>
@@ -16,6 +17,8 @@
 
 namespace
 {
+
+namespace layout = artwork::layout;
 
 juce::Image decode (const char* data, int size)
 {
@@ -33,29 +36,29 @@ struct Strip
     juce::Rectangle<int> bounds;
 };
 
-#define TORVANE_STRIP(control, symbol, frames, x, y, w, h) \
-    { control, BinaryData::symbol, BinaryData::symbol##Size, frames, { x, y, w, h } }
+#define TORVANE_STRIP(control, symbol, frames, bounds) \
+    { control, BinaryData::symbol, BinaryData::symbol##Size, frames, bounds }
 
 const Strip strips[] = {
-    TORVANE_STRIP ("fileButton_", fileButtonPng, 2, 6, 3, 58, 26),
-    TORVANE_STRIP ("presetDecButton_", presetDecButtonPng, 2, 263, 3, 29, 26),
-    TORVANE_STRIP ("presetIncButton_", presetIncButtonPng, 2, 292, 3, 29, 26),
-    TORVANE_STRIP ("inputMeter_", inputMeterPng, 11, 5, 36, 77, 16),
-    TORVANE_STRIP ("inputPeak_", inputPeakPng, 2, 75, 36, 7, 16),
-    TORVANE_STRIP ("abButton_", abButtonPng, 2, 92, 35, 62, 23),
-    TORVANE_STRIP ("abCopyButton_", abCopyAtoBPng, 2, 163, 30, 75, 25),
-    TORVANE_STRIP ("abCopyButton_", abCopyBtoAPng, 2, 163, 30, 75, 25),
-    TORVANE_STRIP ("bypassButton_", bypassButtonPng, 4, 222, 400, 90, 99),
-    TORVANE_STRIP ("inputVolKnob_", inputVolKnobPng, 101, 22, 66, 41, 42),
-    TORVANE_STRIP ("overdriveKnob_", overdriveKnobPng, 101, 17, 176, 96, 95),
-    TORVANE_STRIP ("toneKnob_", toneKnobPng, 101, 113, 176, 96, 95),
-    TORVANE_STRIP ("levelKnob_", levelKnobPng, 101, 209, 176, 96, 95),
-    TORVANE_STRIP ("dryWetKnob_", dryWetKnobPng, 101, 263, 66, 41, 42),
-    TORVANE_STRIP ("overdriveTypeKnob_", overdriveTypeKnobPng, 5, 12, 301, 113, 125),
-    TORVANE_STRIP ("oversampling1xButton_", oversampling1xButtonPng, 2, 100, 107, 21, 14),
-    TORVANE_STRIP ("oversampling2xButton_", oversampling2xButtonPng, 2, 135, 107, 21, 14),
-    TORVANE_STRIP ("oversampling4xButton_", oversampling4xButtonPng, 2, 170, 107, 21, 14),
-    TORVANE_STRIP ("oversampling8xButton_", oversampling8xButtonPng, 2, 205, 107, 21, 14),
+    TORVANE_STRIP ("fileButton_", fileButtonPng, 2, layout::fileButton),
+    TORVANE_STRIP ("presetDecButton_", presetDecButtonPng, 2, layout::presetDec),
+    TORVANE_STRIP ("presetIncButton_", presetIncButtonPng, 2, layout::presetInc),
+    TORVANE_STRIP ("inputMeter_", inputMeterPng, layout::meterFrames, layout::inputMeter),
+    TORVANE_STRIP ("inputPeak_", inputPeakPng, layout::clipLightFrames, layout::inputPeak),
+    TORVANE_STRIP ("abButton_", abButtonPng, 2, layout::abButton),
+    TORVANE_STRIP ("abCopyButton_", abCopyAtoBPng, 2, layout::abCopy),
+    TORVANE_STRIP ("abCopyButton_", abCopyBtoAPng, 2, layout::abCopy),
+    TORVANE_STRIP ("bypassButton_", bypassButtonPng, 4, layout::bypass),
+    TORVANE_STRIP ("inputVolKnob_", inputVolKnobPng, layout::knobFrames, layout::inputVol),
+    TORVANE_STRIP ("overdriveKnob_", overdriveKnobPng, layout::knobFrames, layout::overdrive),
+    TORVANE_STRIP ("toneKnob_", toneKnobPng, layout::knobFrames, layout::tone),
+    TORVANE_STRIP ("levelKnob_", levelKnobPng, layout::knobFrames, layout::level),
+    TORVANE_STRIP ("dryWetKnob_", dryWetKnobPng, layout::knobFrames, layout::dryWet),
+    TORVANE_STRIP ("overdriveTypeKnob_", overdriveTypeKnobPng, layout::typeKnobFrames, layout::overdriveType),
+    TORVANE_STRIP ("oversampling1xButton_", oversampling1xButtonPng, 2, layout::oversampling[0]),
+    TORVANE_STRIP ("oversampling2xButton_", oversampling2xButtonPng, 2, layout::oversampling[1]),
+    TORVANE_STRIP ("oversampling4xButton_", oversampling4xButtonPng, 2, layout::oversampling[2]),
+    TORVANE_STRIP ("oversampling8xButton_", oversampling8xButtonPng, 2, layout::oversampling[3]),
 };
 
 #undef TORVANE_STRIP
@@ -141,8 +144,8 @@ const Scene scenes[] = {
 int frameFor (const Strip& strip, const Scene& scene)
 {
     const juce::String control (strip.control);
-    if (control.endsWith ("Knob_") && strip.frames == 101)
-        return juce::roundToInt (scene.knobs * 100.0);
+    if (control.endsWith ("Knob_") && strip.frames == layout::knobFrames)
+        return juce::roundToInt (scene.knobs * (layout::knobFrames - 1));
     if (control == "overdriveTypeKnob_") return scene.pedalType;
     if (control == "bypassButton_") return scene.footswitch;
     if (control == "inputMeter_") return scene.meter;
@@ -167,7 +170,7 @@ juce::Image composeEditor (const Scene& scene)
     // The preset name, as the preset menu's label draws it (black, centred).
     g.setColour (juce::Colours::black);
     g.setFont (15.0f);
-    g.drawFittedText ("Crunch Rhythm", juce::Rectangle<int> (67, 3, 192, 26).reduced (5, 1),
+    g.drawFittedText ("Crunch Rhythm", layout::presetMenu.reduced (5, 1),
                       juce::Justification::centred, 1);
     return image;
 }
@@ -176,9 +179,9 @@ juce::Image composeEditor (const Scene& scene)
 // to check that the printed names and the logo lie under their click areas.
 juce::Image composeClickAreas (const juce::Image& editor)
 {
-    const juce::Rectangle<int> clickAreas[] = { { 130, 288, 54, 11 }, { 130, 305, 43, 11 }, { 130, 323, 31, 11 },
-                                                { 130, 340, 40, 11 }, { 130, 358, 26, 11 }, { 15, 425, 109, 58 },
-                                                { 67, 3, 192, 26 } };
+    const juce::Rectangle<int> clickAreas[] = { layout::typeNames[0], layout::typeNames[1], layout::typeNames[2],
+                                                layout::typeNames[3], layout::typeNames[4], layout::about,
+                                                layout::presetMenu };
     auto image = editor.createCopy();
     juce::Graphics g (image);
     g.setColour (juce::Colours::cyan.withAlpha (0.6f));

@@ -39,22 +39,6 @@ namespace
         for (int i = 0; i < Processor::numHostParameters; ++i)
             EXPECT_EQ (host.changes[(size_t) i].load(), i == index ? count : 0) << "parameter " << i;
     }
-
-    juce::Image copyFace (const void* data, int size)
-    {
-        const auto strip = juce::ImageFileFormat::loadFrom (data, (size_t) size);
-        return strip.getClippedImage ({ 0, 0, strip.getWidth(), strip.getHeight() / 2 });
-    }
-
-    bool showsImage (juce::Component& c, const juce::Image& image)
-    {
-        const auto shot = snapshot (c);
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (shot.getPixelAt (x, y).getARGB() != image.getPixelAt (x, y).getARGB())
-                    return false;
-        return true;
-    }
 }
 
 struct EditorCallbacks : EditorFixture
@@ -246,7 +230,7 @@ TEST_F (EditorCallbacks, TheABSwitchAppliesTheOtherChannelAndShowsItsPreset)
     EXPECT_EQ (choice (Processor::overdriveTypeIndex), 2);
     EXPECT_EQ (processor().getCurrentModelIndex(), 2);   // the models follow at once
     EXPECT_FALSE (processor().isModelSwitchPending());
-    EXPECT_TRUE (showsImage (*copy, copyFace (BinaryData::abCopyBtoAPng, BinaryData::abCopyBtoAPngSize)));
+    EXPECT_TRUE (sameImage (snapshot (*copy), stripFrame (BinaryData::abCopyBtoAPng, BinaryData::abCopyBtoAPngSize, 2, 0)));
 
     editor->timerCallback();
     EXPECT_EQ (get<VantikPresetMenu> ("presetMenu_")->getText(), "Bee*");   // B's values differ from the file
@@ -259,7 +243,7 @@ TEST_F (EditorCallbacks, TheABSwitchAppliesTheOtherChannelAndShowsItsPreset)
     EXPECT_EQ (program().activeChannel.load(), 0);
     EXPECT_FLOAT_EQ (value (Processor::toneIndex), 0.5f);
     EXPECT_EQ (host.total(), Processor::numHostParameters);
-    EXPECT_TRUE (showsImage (*copy, copyFace (BinaryData::abCopyAtoBPng, BinaryData::abCopyAtoBPngSize)));
+    EXPECT_TRUE (sameImage (snapshot (*copy), stripFrame (BinaryData::abCopyAtoBPng, BinaryData::abCopyAtoBPngSize, 2, 0)));
     editor->timerCallback();
     EXPECT_EQ (get<VantikPresetMenu> ("presetMenu_")->getText(), "Init*");
 }

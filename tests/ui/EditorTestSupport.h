@@ -115,16 +115,6 @@ namespace uitest
         }
     };
 
-    // A child of the editor by its component name.
-    template <typename Child = juce::Component>
-    Child* child (juce::Component& parent, const juce::String& name)
-    {
-        for (auto* c : parent.getChildren())
-            if (c->getName() == name)
-                return dynamic_cast<Child*> (c);
-        return nullptr;
-    }
-
     // Clicks a button the way the host's mouse does, through JUCE's posted
     // click, and runs the message loop until it has been handled.
     inline void click (juce::Button& button)
@@ -136,6 +126,4 @@ namespace uitest
         pumpUntil ([&] { return clicked; });
         button.onClick = previous;
     }
-
-    inline bool hasDisplay() { return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty(); }
 }

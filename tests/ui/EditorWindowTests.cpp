@@ -74,25 +74,6 @@ namespace
     {
         return dynamic_cast<LookAndFeel_VantikJ5*> (&juce::Desktop::getInstance().getDefaultLookAndFeel()) != nullptr;
     }
-
-    // The pixels of a frame of an embedded strip, at the frame's own size.
-    juce::Image stripFrame (const void* data, int size, int numFrames, int frame)
-    {
-        const auto strip = juce::ImageFileFormat::loadFrom (data, (size_t) size);
-        const int h = strip.getHeight() / numFrames;
-        return strip.getClippedImage ({ 0, frame * h, strip.getWidth(), h });
-    }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
-                    return false;
-        return true;
-    }
 }
 
 using EditorWindow = EditorFixture;
@@ -138,8 +119,8 @@ TEST_F (EditorWindow, OpensShowingChannelBTheChosenTypeAndOversampling)
 
     EXPECT_TRUE (child<juce::Button> (*editor, "abButton_")->getToggleState());
     auto* copy = child<juce::Button> (*editor, "abCopyButton_");
-    EXPECT_TRUE (samePixels (snapshot (*copy),
-                             stripFrame (BinaryData::abCopyBtoAPng, BinaryData::abCopyBtoAPngSize, 2, 0)));
+    EXPECT_TRUE (sameImage (snapshot (*copy),
+                            stripFrame (BinaryData::abCopyBtoAPng, BinaryData::abCopyBtoAPngSize, 2, 0)));
 
     auto* type = child<VantikKnob> (*editor, "overdriveTypeKnob_");
     EXPECT_DOUBLE_EQ (type->getValue(), 0.75);
@@ -162,8 +143,8 @@ TEST_F (EditorWindow, OpensOnChannelAWithTheAToBCopyFaceAndTheDefaults)
     const auto editor = openEditor();
 
     EXPECT_FALSE (child<juce::Button> (*editor, "abButton_")->getToggleState());
-    EXPECT_TRUE (samePixels (snapshot (*child<juce::Button> (*editor, "abCopyButton_")),
-                             stripFrame (BinaryData::abCopyAtoBPng, BinaryData::abCopyAtoBPngSize, 2, 0)));
+    EXPECT_TRUE (sameImage (snapshot (*child<juce::Button> (*editor, "abCopyButton_")),
+                            stripFrame (BinaryData::abCopyAtoBPng, BinaryData::abCopyAtoBPngSize, 2, 0)));
     EXPECT_TRUE (child<juce::Button> (*editor, "bypassButton_")->getToggleState());
     EXPECT_TRUE (child<juce::Button> (*editor, "oversampling1xButton_")->getToggleState());
     EXPECT_DOUBLE_EQ (child<VantikKnob> (*editor, "dryWetKnob_")->getValue(), 1.0);

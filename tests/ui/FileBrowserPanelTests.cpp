@@ -7,8 +7,6 @@
 #include "PanelTestSupport.h"
 #include "VantikFileBrowser.h"
 
-#include <cmath>
-
 using namespace paneltest;
 
 namespace
@@ -17,14 +15,10 @@ namespace
     // natural order.
     juce::StringArray listedNames (juce::FileBrowserComponent& browser)
     {
-        juce::DirectoryContentsList* list = nullptr;
-        for (auto* c : browser.getChildren())
-            if (auto* display = dynamic_cast<juce::DirectoryContentsDisplayComponent*> (c))
-                list = &display->directoryContentsList;
+        auto* list = loadedList (browser);
         if (list == nullptr)
             return { "<no list>" };
 
-        uitest::pumpUntil ([list] { return ! list->isStillLoading(); });
         juce::StringArray names;
         for (int i = 0; i < list->getNumFiles(); ++i)
             names.add (list->getFile (i).getFileName());
@@ -74,10 +68,6 @@ namespace
             EXPECT_NE (b, nullptr) << name;
             return *b;
         }
-
-        // Alpha is kept in eight bits: 0.5 reads back as 128 / 255.
-        static bool usable (juce::Button& b) { return b.isEnabled() && b.getAlpha() == 1.0f; }
-        static bool unusable (juce::Button& b) { return ! b.isEnabled() && std::abs (b.getAlpha() - 0.5f) < 0.01f; }
 
         // Under the test's own temporary home, so parallel runs never meet.
         const juce::File base = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("BrowserTest");

@@ -38,9 +38,7 @@ namespace
         // Waits until the browser's list has scanned its folder.
         static void waitForList (VantikFileBrowser& browser)
         {
-            for (auto* c : browser.getFileBrowser()->getChildren())
-                if (auto* display = dynamic_cast<juce::DirectoryContentsDisplayComponent*> (c))
-                    uitest::pumpUntil ([display] { return ! display->directoryContentsList.isStillLoading(); });
+            loadedList (*browser.getFileBrowser());
             pump();
         }
 

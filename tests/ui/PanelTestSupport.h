@@ -9,9 +9,13 @@
 
 #include <BinaryData.h>
 
+#include <cmath>
+
 namespace paneltest
 {
-    inline bool hasDisplay() { return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty(); }
+    using uitest::child;
+    using uitest::hasDisplay;
+    using uitest::sameImage;
 
     // The editor as the panels see it: 325 x 500, its background painted, and
     // a control of its own where the options button sits.
@@ -83,23 +87,22 @@ namespace paneltest
 
     inline juce::Component* topModal() { return juce::Component::getCurrentlyModalComponent(); }
 
-    template <typename ComponentType = juce::Component>
-    ComponentType* child (juce::Component& parent, const juce::String& name)
+    // A panel's button as setUsable leaves it. Alpha is kept in eight bits:
+    // 0.5 reads back as 128 / 255.
+    inline bool usable (juce::Button& b) { return b.isEnabled() && b.getAlpha() == 1.0f; }
+    inline bool unusable (juce::Button& b) { return ! b.isEnabled() && std::abs (b.getAlpha() - 0.5f) < 0.01f; }
+
+    // The file list a browser component shows, once its scan of the current
+    // folder has finished; nullptr when it shows none.
+    inline juce::DirectoryContentsList* loadedList (juce::FileBrowserComponent& browser)
     {
-        for (auto* c : parent.getChildren())
-            if (c->getName() == name)
-                return dynamic_cast<ComponentType*> (c);
-        return nullptr;
+        juce::DirectoryContentsList* list = nullptr;
+        for (auto* c : browser.getChildren())
+            if (auto* display = dynamic_cast<juce::DirectoryContentsDisplayComponent*> (c))
+                list = &display->directoryContentsList;
+        if (list != nullptr)
+            uitest::pumpUntil ([list] { return ! list->isStillLoading(); });
+        return list;
     }
 
-    inline bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
-    }
 }

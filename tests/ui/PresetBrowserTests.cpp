@@ -12,7 +12,6 @@
 #include "VantikPresetBrowser.h"
 #include "VantikPresetMenu.h"
 
-#include <cmath>
 #include <map>
 
 using namespace paneltest;
@@ -76,9 +75,6 @@ namespace
         juce::Button& save()      { return *child<juce::Button> (browser, "OK"); }
         juce::Button& newFolder() { return *child<juce::Button> (browser, "New Folder"); }
         VantikOverwriteComponent2& prompt() { return browser.getOverwriteComponent(); }
-
-        static bool usable (juce::Button& b) { return b.isEnabled() && b.getAlpha() == 1.0f; }
-        static bool unusable (juce::Button& b) { return ! b.isEnabled() && std::abs (b.getAlpha() - 0.5f) < 0.01f; }
 
         // Everything a save could touch: the Documents tree and the folder
         // outside it.

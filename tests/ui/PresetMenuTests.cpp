@@ -4,6 +4,7 @@
 // popup menu and handled in its asynchronous callback.
 
 #include "PluginProcessor.h"
+#include "UiTestSupport.h"
 #include "VantikPresetMenu.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ namespace
     // The look-and-feel opens menus inside a component rather than as windows
     // of their own (a window of its own needs a window manager); placing a
     // menu still needs a display.
-    bool hasDisplay() { return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty(); }
+    using uitest::hasDisplay;
 
     struct MenuHost : juce::LookAndFeel_V4
     {

@@ -2,7 +2,8 @@
 
 // Helpers for the user-interface tests: filmstrips built in code whose frames
 // are known solid colours, so a snapshot shows which frame a control drew,
-// and the folder that review snapshots go to.
+// frames of the embedded strips, pixel comparison, children by name, and the
+// folder that review snapshots go to.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -44,6 +45,41 @@ namespace uitest
     {
         return c.createComponentSnapshot (c.getLocalBounds());
     }
+
+    // The pixels of a frame of an embedded strip, at the frame's own size.
+    inline juce::Image stripFrame (const void* data, int size, int numFrames, int frame)
+    {
+        const auto strip = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        const int h = strip.getHeight() / numFrames;
+        return strip.getClippedImage ({ 0, frame * h, strip.getWidth(), h });
+    }
+
+    // Two valid images of the same size with the same pixels.
+    inline bool sameImage (const juce::Image& a, const juce::Image& b)
+    {
+        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+
+    // A direct child by its component name, as the given class; nullptr when
+    // there is none or it is of another class.
+    template <typename Child = juce::Component>
+    Child* child (juce::Component& parent, const juce::String& name)
+    {
+        for (auto* c : parent.getChildren())
+            if (c->getName() == name)
+                return dynamic_cast<Child*> (c);
+        return nullptr;
+    }
+
+    // False under a headless run without any screen: the tests that need
+    // windows on a display skip themselves.
+    inline bool hasDisplay() { return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty(); }
 
     // The frame a control shows: the frame whose colour fills its snapshot (the
     // centre and four points near the corners agree), -1 when the snapshot is

@@ -1,5 +1,6 @@
 #include "VantikAlertComponent.h"
 
+#include "EmbeddedImage.h"
 #include "VantikOverlay.h"
 
 #include <BinaryData.h>
@@ -7,8 +8,7 @@
 VantikAlertComponent::VantikAlertComponent (const juce::String& componentName)
     : juce::Component (componentName)
 {
-    backgroundImage = juce::ImageFileFormat::loadFrom (BinaryData::panelBackgroundPng,
-                                                       (size_t) BinaryData::panelBackgroundPngSize);
+    backgroundImage = vantik::embeddedImage (BinaryData::panelBackgroundPng, BinaryData::panelBackgroundPngSize);
     setSize (backgroundImage.getWidth(), backgroundImage.getHeight());
     iconImage = vantik::overlay::alertIcon (iconType);
 

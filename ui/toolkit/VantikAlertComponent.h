@@ -30,7 +30,7 @@ public:
     virtual void setParentIsModal (bool isModal);
 
     juce::String getMessage() const { return titleText_.getText(); }
-    // The icon layer decoded last: it is decoded again only when show is given
+    // The icon layer shown: it is looked up again only when show is given
     // another icon type.
     const juce::Image& getLoadedIcon() const noexcept { return iconImage; }
 

@@ -1,5 +1,6 @@
 #include "VantikFileBrowser.h"
 
+#include "EmbeddedImage.h"
 #include "VantikOverlay.h"
 
 #include <BinaryData.h>
@@ -27,9 +28,9 @@ namespace
         using namespace BinaryData;
         switch (type)
         {
-            case 1: return juce::ImageFileFormat::loadFrom (saveAsTitlePng, (size_t) saveAsTitlePngSize);
-            case 2: return juce::ImageFileFormat::loadFrom (loadTitlePng, (size_t) loadTitlePngSize);
-            case 3: return juce::ImageFileFormat::loadFrom (importTitlePng, (size_t) importTitlePngSize);
+            case 1: return vantik::embeddedImage (saveAsTitlePng, saveAsTitlePngSize);
+            case 2: return vantik::embeddedImage (loadTitlePng, loadTitlePngSize);
+            case 3: return vantik::embeddedImage (importTitlePng, importTitlePngSize);
             default: return {};
         }
     }
@@ -63,8 +64,7 @@ void VantikFileBrowser::buildContent (int flags)
                                                              (flags & Flags::canSelectDirectories) != 0 ? "*" : "",
                                                              juce::String());
 
-    backgroundImage = juce::ImageFileFormat::loadFrom (BinaryData::fileBrowserBackgroundPng,
-                                                       (size_t) BinaryData::fileBrowserBackgroundPngSize);
+    backgroundImage = vantik::embeddedImage (BinaryData::fileBrowserBackgroundPng, BinaryData::fileBrowserBackgroundPngSize);
     setSize (backgroundImage.getWidth(), backgroundImage.getHeight());
     titleImage = titleImageFor (titleImageType);
 

@@ -1,5 +1,6 @@
 #include "VantikNewFolderComponent.h"
 
+#include "EmbeddedImage.h"
 #include "VantikOverlay.h"
 
 #include <BinaryData.h>
@@ -12,8 +13,7 @@ VantikNewFolderComponent::VantikNewFolderComponent (const juce::String& componen
 {
     using namespace vantik::overlay;
 
-    backgroundImage = juce::ImageFileFormat::loadFrom (BinaryData::panelBackgroundPng,
-                                                       (size_t) BinaryData::panelBackgroundPngSize);
+    backgroundImage = vantik::embeddedImage (BinaryData::panelBackgroundPng, BinaryData::panelBackgroundPngSize);
     setSize (backgroundImage.getWidth(), backgroundImage.getHeight());
 
     titleText_.setText (prompt, juce::dontSendNotification);

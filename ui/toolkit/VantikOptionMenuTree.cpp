@@ -62,7 +62,6 @@ bool VantikOptionMenuTree::rebuildMenus()
 {
     itemPaths.clear();
     itemNames.clear();
-    nextItemId = 1;
 
     bool found = false;
     rootMenu = rootFolder.isEmpty() ? juce::PopupMenu()
@@ -92,13 +91,14 @@ juce::PopupMenu VantikOptionMenuTree::buildFolderMenu (const juce::File& folder,
     for (const auto& file : sortedChildren (folder, juce::File::findFiles, wildcard))
     {
         const bool ticked = file.getFullPathName() == target;
+        const int itemId = getNextItemId();
         if (ticked)
         {
             found = true;
-            currentItemId = nextItemId;
+            currentItemId = itemId;
         }
 
-        menu.addItem (nextItemId++, file.getFileName(), true, ticked);
+        menu.addItem (itemId, file.getFileName(), true, ticked);
         itemPaths.add (file.getFullPathName());
         itemNames.add (file.getFileNameWithoutExtension());
     }
@@ -171,7 +171,7 @@ void VantikOptionMenuTree::setCurrentItemPath (const juce::String& path)
 
 void VantikOptionMenuTree::selectItem (int itemId)
 {
-    if (itemId <= 0 || itemId > nextItemId - 1 || itemPaths.isEmpty())
+    if (itemId <= 0 || itemId > itemPaths.size())
         return;
 
     currentItemId = itemId;
@@ -181,12 +181,12 @@ void VantikOptionMenuTree::selectItem (int itemId)
 
 void VantikOptionMenuTree::selectNextItem()
 {
-    selectItem (currentItemId < nextItemId - 1 ? currentItemId + 1 : 1);
+    selectItem (currentItemId < itemPaths.size() ? currentItemId + 1 : 1);
 }
 
 // An id kept from a larger tree steps back to the last item, not past it.
 void VantikOptionMenuTree::selectPreviousItem()
 {
-    const int lastItemId = nextItemId - 1;
+    const int lastItemId = itemPaths.size();
     selectItem (currentItemId > 1 ? juce::jmin (currentItemId - 1, lastItemId) : lastItemId);
 }

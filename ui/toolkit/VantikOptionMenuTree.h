@@ -35,7 +35,8 @@ public:
     int getCurrentItemId() const { return currentItemId; }
     juce::String getItemPath (int index) const { return itemPaths[index]; }   // a full path
     juce::String getItemName (int index) const { return itemNames[index]; }   // without extension
-    int getNextItemId() const { return nextItemId; }
+    // The id the next file entry would get: one past the last item's.
+    int getNextItemId() const { return itemPaths.size() + 1; }
 
     // Step through the items of the last scan, wrapping around at both ends.
     void selectNextItem();
@@ -67,7 +68,6 @@ private:
     void menuItemChosen (const juce::String& fullPath);
 
     juce::PopupMenu rootMenu;
-    int nextItemId = 1;
     juce::StringArray itemPaths, itemNames;
     juce::String rootFolder, lastChosenPath, currentItemPath;
     int currentItemId = 0;

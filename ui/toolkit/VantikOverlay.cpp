@@ -1,30 +1,24 @@
 #include "VantikOverlay.h"
 
+#include "EmbeddedImage.h"
+
 #include <BinaryData.h>
 
 namespace vantik::overlay
 {
-    namespace
-    {
-        juce::Image decode (const void* data, int size)
-        {
-            return juce::ImageFileFormat::loadFrom (data, (size_t) size);
-        }
-    }
-
     juce::Image buttonImage (int buttonImageType)
     {
         using namespace BinaryData;
         switch (buttonImageType)
         {
             case 3:
-            case 4:  return decode (cancelButtonPng, cancelButtonPngSize);
-            case 5:  return decode (saveButtonPng, saveButtonPngSize);
-            case 7:  return decode (importButtonPng, importButtonPngSize);
-            case 8:  return decode (newFolderButtonPng, newFolderButtonPngSize);
-            case 9:  return decode (downloadButtonPng, downloadButtonPngSize);
-            case 10: return decode (overwriteButtonPng, overwriteButtonPngSize);
-            default: return decode (okButtonPng, okButtonPngSize);
+            case 4:  return embeddedImage (cancelButtonPng, cancelButtonPngSize);
+            case 5:  return embeddedImage (saveButtonPng, saveButtonPngSize);
+            case 7:  return embeddedImage (importButtonPng, importButtonPngSize);
+            case 8:  return embeddedImage (newFolderButtonPng, newFolderButtonPngSize);
+            case 9:  return embeddedImage (downloadButtonPng, downloadButtonPngSize);
+            case 10: return embeddedImage (overwriteButtonPng, overwriteButtonPngSize);
+            default: return embeddedImage (okButtonPng, okButtonPngSize);
         }
     }
 
@@ -33,9 +27,9 @@ namespace vantik::overlay
         using namespace BinaryData;
         switch (alertIconType)
         {
-            case 3:  return decode (alertSuccessIconPng, alertSuccessIconPngSize);
-            case 4:  return decode (alertErrorIconPng, alertErrorIconPngSize);
-            default: return decode (alertWarningIconPng, alertWarningIconPngSize);
+            case 3:  return embeddedImage (alertSuccessIconPng, alertSuccessIconPngSize);
+            case 4:  return embeddedImage (alertErrorIconPng, alertErrorIconPngSize);
+            default: return embeddedImage (alertWarningIconPng, alertWarningIconPngSize);
         }
     }
 

@@ -12,11 +12,11 @@ namespace vantik::overlay
 {
     // Button faces by buttonImageType: 3 and 4 CANCEL, 5 SAVE, 7 IMPORT,
     // 8 NEW FOLDER, 9 DOWNLOAD, 10 OVERWRITE, any other value OK. Two frames,
-    // decoded afresh on every call.
+    // decoded once and shared (embeddedImage).
     juce::Image buttonImage (int buttonImageType);
 
     // Alert icon layers by alertIconType: 3 success, 4 error, any other value
-    // warning. Decoded afresh on every call.
+    // warning. Decoded once and shared (embeddedImage).
     juce::Image alertIcon (int alertIconType);
 
     // One panel's modal state. show makes the panel modal (taking the

@@ -1,5 +1,6 @@
 #include "VantikSplashScreen.h"
 
+#include "EmbeddedImage.h"
 #include "VantikOverlay.h"
 
 #include <BinaryData.h>
@@ -7,8 +8,7 @@
 VantikSplashScreen::VantikSplashScreen (const juce::String& componentName)
     : juce::Component (componentName)
 {
-    backgroundImage = juce::ImageFileFormat::loadFrom (BinaryData::aboutPanelPng,
-                                                       (size_t) BinaryData::aboutPanelPngSize);
+    backgroundImage = vantik::embeddedImage (BinaryData::aboutPanelPng, BinaryData::aboutPanelPngSize);
     setSize (backgroundImage.getWidth(), backgroundImage.getHeight());
 
     addAndMakeVisible (versionLabel_);
