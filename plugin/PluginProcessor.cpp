@@ -558,7 +558,7 @@ void TorvaneXR7114AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer
 
     // Fully off: no model runs and the buffer carries the dry input. A pending
     // switch completes at once; the new model runs when the pedal is back on.
-    if (! onState && bypassGain < fadeThreshold)
+    if (isFullyOff())
     {
         if (! stereoIn)
             for (int channel = 1; channel < outs; ++channel)
