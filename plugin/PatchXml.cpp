@@ -449,11 +449,6 @@ namespace
         return (float) juce::jlimit (-1.0e30, 1.0e30, number);
     }
 
-    int safeChannel (int channel)
-    {
-        return channel == 1 ? 1 : 0;
-    }
-
     // A Value element matched to its parameter (by its first attribute) and
     // the normalised value its text gives. hasValue is false when the text is
     // a number that is not finite: the stored value then stays as it was.
@@ -803,13 +798,13 @@ void TorvaneXR7114AudioProcessor::setCurrentProgramStateInformation (const void*
 void TorvaneXR7114AudioProcessor::setCurrentPresetPath (const juce::String& path)
 {
     auto& program = programs[(size_t) currentProgram.load()];
-    program.setPresetPath (safeChannel (program.activeChannel.load()), path);
+    program.setPresetPath (program.activeChannel.load(), path);
 }
 
 juce::String TorvaneXR7114AudioProcessor::getCurrentPresetPath() const
 {
     const auto& program = programs[(size_t) currentProgram.load()];
-    return program.getPresetPath (safeChannel (program.activeChannel.load()));
+    return program.getPresetPath (program.activeChannel.load());
 }
 
 juce::String TorvaneXR7114AudioProcessor::getPresetPath (int channel) const

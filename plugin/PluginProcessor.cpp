@@ -29,7 +29,7 @@ namespace
 juce::String TorvaneXR7114AudioProcessor::ProgramSlot::getPresetPath (int channel) const
 {
     const juce::ScopedLock lock (presetPathLock);
-    return presetPath[channel == 1 ? 1 : 0];
+    return presetPath[safeChannel (channel)];
 }
 
 void TorvaneXR7114AudioProcessor::ProgramSlot::setPresetPath (int channel, const juce::String& path)
@@ -38,7 +38,7 @@ void TorvaneXR7114AudioProcessor::ProgramSlot::setPresetPath (int channel, const
         return;
 
     const juce::ScopedLock lock (presetPathLock);
-    presetPath[channel == 1 ? 1 : 0] = path;
+    presetPath[safeChannel (channel)] = path;
 }
 
 float TorvaneXR7114AudioProcessor::ParameterInfo::plainToNormalised (float plain) const
@@ -164,7 +164,7 @@ void TorvaneXR7114AudioProcessor::setCurrentProgram (int index)
     modelsSynced = false;
 
     auto& program = programs[(size_t) index];
-    const int channel = program.activeChannel.load() == 1 ? 1 : 0;
+    const int channel = safeChannel (program.activeChannel.load());
     for (size_t i = 0; i < parameterInfos.size(); ++i)
     {
         const float v = program.value[channel][i];
@@ -249,7 +249,7 @@ void TorvaneXR7114AudioProcessor::storeParameterChange (int index, float value)
         return;
 
     auto& program = programs[(size_t) currentProgram.load()];
-    auto& stored = program.value[program.activeChannel.load() == 1 ? 1 : 0][index];
+    auto& stored = program.value[safeChannel (program.activeChannel.load())][index];
 
     // A value that is not a number (some hosts pass them on) never reaches the
     // models or the program: the parameter is put back to the last good
@@ -278,7 +278,7 @@ float TorvaneXR7114AudioProcessor::currentValue (int index) const
         return juce::jlimit (0.0f, 1.0f, v);
 
     const auto& program = programs[(size_t) currentProgram.load()];
-    return program.value[program.activeChannel.load() == 1 ? 1 : 0][index];
+    return program.value[safeChannel (program.activeChannel.load())][index];
 }
 
 // The index of a choice parameter, always one of its choices.

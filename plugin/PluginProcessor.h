@@ -92,6 +92,9 @@ public:
     // character reference) inside what the state reader accepts.
     static constexpr int maxPresetPathLength = 1024;
 
+    // The channel a number stands for: 1 is B, anything else A.
+    static constexpr int safeChannel (int channel) noexcept { return channel == 1 ? 1 : 0; }
+
     struct ProgramSlot
     {
         std::atomic<int> activeChannel { 0 };   // 0 = A, 1 = B
@@ -100,8 +103,9 @@ public:
         // The preset file of each channel, relative to the presets folder.
         // Written and read from any thread but the audio thread (state
         // restores on the host's thread, the editor on the message thread),
-        // so the strings are guarded. A path longer than maxPresetPathLength
-        // leaves the stored one as it is.
+        // so the strings are guarded. The channel goes through safeChannel;
+        // a path longer than maxPresetPathLength leaves the stored one as it
+        // is.
         juce::String getPresetPath (int channel) const;
         void setPresetPath (int channel, const juce::String& path);
 
