@@ -561,9 +561,9 @@ void TorvaneXR7114AudioProcessor::writeChannelValues (juce::XmlElement& parent, 
         writeParameterValue (parent, program, channel, info->parameterIndex, info->maxValue, info->isChoice);
 }
 
-// Booleans as "true" from 0.5 up (where the audio path takes the switch as
-// on) and "false" below, choices as the rounded index (maxValue x v in
-// float, ties to even), floats with exactly five decimals.
+// Booleans as "true" when the switch is on (isSwitchOn, as the audio path
+// reads it) and "false" otherwise, choices as their index (choiceIndexFor),
+// floats with exactly five decimals.
 void TorvaneXR7114AudioProcessor::writeParameterValue (juce::XmlElement& parent, int program, int channel,
                                                        int parameterIndex, int maxValue, bool isChoice) const
 {
@@ -577,9 +577,9 @@ void TorvaneXR7114AudioProcessor::writeParameterValue (juce::XmlElement& parent,
 
     juce::String text;
     if (maxValue == 0)
-        text = v >= 0.5f ? "true" : "false";
+        text = isSwitchOn (v) ? "true" : "false";
     else if (isChoice)
-        text = juce::String (juce::roundToInt ((float) maxValue * v));
+        text = juce::String (choiceIndexFor (v, maxValue));
     else
         text = juce::String (v, 5);
     element->addTextElement (text);
@@ -755,7 +755,7 @@ bool TorvaneXR7114AudioProcessor::presetDiffersFromCurrent (const juce::XmlEleme
             else
             {
                 inFile = readBoolean (element->getAllSubText()) ? 1.0f : 0.0f;
-                current = stored >= 0.5f ? 1.0f : 0.0f;
+                current = isSwitchOn (stored) ? 1.0f : 0.0f;
             }
 
             if (std::abs (current - inFile) >= 0.00001f)

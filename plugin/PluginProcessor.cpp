@@ -285,7 +285,7 @@ float TorvaneXR7114AudioProcessor::currentValue (int index) const
 int TorvaneXR7114AudioProcessor::currentChoice (int index) const
 {
     const int last = parameterInfos[(size_t) index]->maxValue;
-    return juce::jlimit (0, last, juce::roundToInt (currentValue (index) * (float) last));
+    return juce::jlimit (0, last, choiceIndexFor (currentValue (index), last));
 }
 
 bool TorvaneXR7114AudioProcessor::isFullyOff() const
@@ -433,7 +433,7 @@ void TorvaneXR7114AudioProcessor::pushAllParametersToModels()
     // Changes queued so far are all covered by this push.
     pendingParameterMask.store (0, std::memory_order_relaxed);
 
-    const bool on = currentValue (onBypassIndex) >= 0.5f;
+    const bool on = isSwitchOn (currentValue (onBypassIndex));
     bypassFadeCounter = fadeLength;
     onState = on;
     bypassFadeStep = 0.0f;
@@ -533,7 +533,7 @@ void TorvaneXR7114AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (n <= 0 || ins < 1 || buffer.getNumChannels() < 1)
         return;
 
-    const bool on = currentValue (onBypassIndex) >= 0.5f;
+    const bool on = isSwitchOn (currentValue (onBypassIndex));
 
     // A block longer than prepared for is processed in pieces of the prepared
     // size: the scratch buffers never grow on the audio thread, and the

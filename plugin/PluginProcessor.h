@@ -86,6 +86,13 @@ public:
         float plainToNormalised (float plain) const;
     };
 
+    // The on/off switch counts as on from 0.5 up, wherever it is read.
+    static bool isSwitchOn (float normalised) noexcept { return normalised >= 0.5f; }
+
+    // The index a choice's normalised value stands for: last x value in
+    // float, rounded to the nearest integer (ties to even).
+    static int choiceIndexFor (float normalised, int last) noexcept { return juce::roundToInt (normalised * (float) last); }
+
     // Preset paths longer than this are not stored: no file system opens
     // them, and the bound keeps the largest state the writer can produce (24
     // paths whose every character the XML writer spells as a 10-byte
