@@ -288,6 +288,16 @@ int TorvaneXR7114AudioProcessor::currentChoice (int index) const
     return juce::jlimit (0, last, choiceIndexFor (currentValue (index), last));
 }
 
+// The model "overdriveType" chooses. requestedModel is only ever set from
+// here and currentModel only from requestedModel, so both always name one of
+// the models.
+int TorvaneXR7114AudioProcessor::chosenModel() const
+{
+    const int chosen = currentChoice (overdriveTypeIndex);
+    jassert (chosen >= 0 && chosen < numModels);
+    return chosen;
+}
+
 bool TorvaneXR7114AudioProcessor::isFullyOff() const
 {
     return ! onState && bypassGain < fadeThreshold;
@@ -323,7 +333,7 @@ void TorvaneXR7114AudioProcessor::dispatchPendingParameterChanges()
 
     // A pedal type chosen while a crossfade was running starts from where
     // that crossfade ended.
-    if (modelsSynced && ! modelSwitchPending && currentChoice (overdriveTypeIndex) != requestedModel)
+    if (modelsSynced && ! modelSwitchPending && chosenModel() != requestedModel)
         beginModelSwitch();
 }
 
@@ -356,8 +366,7 @@ void TorvaneXR7114AudioProcessor::dispatchParameterUpdate (int index)
         case onBypassIndex:
             break;
         default:
-            if (requestedModel >= 0 && requestedModel < numModels)
-                models[(size_t) requestedModel]->parameterChanged (modelParameterFor[index]);
+            models[(size_t) requestedModel]->parameterChanged (modelParameterFor[index]);
             break;
     }
 }
@@ -376,7 +385,7 @@ void TorvaneXR7114AudioProcessor::beginModelSwitch()
     if (! prepared)
         return;
 
-    const int chosen = currentChoice (overdriveTypeIndex);
+    const int chosen = chosenModel();
     if (chosen == requestedModel)
         return;
 
@@ -416,8 +425,6 @@ void TorvaneXR7114AudioProcessor::applyOversamplingChange()
         return;
 
     lastOversamplingIndex = index;
-    if (requestedModel < 0 || requestedModel >= numModels)
-        return;
 
     // A model nobody hears yet (prepared or switched to, but no audio since)
     // or the pedal fully off: nothing to fade, the factor changes at once.
@@ -442,7 +449,7 @@ void TorvaneXR7114AudioProcessor::pushAllParametersToModels()
     modelSwitchPending = false;
     switchGain = switchStep = 0.0f;
 
-    requestedModel = currentChoice (overdriveTypeIndex);
+    requestedModel = chosenModel();
     currentModel.store (requestedModel, std::memory_order_relaxed);
 
     for (auto* model : models)
@@ -588,16 +595,13 @@ void TorvaneXR7114AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer
     }
 
     const int current = currentModel.load (std::memory_order_relaxed);
-    if (current >= 0 && current < numModels)
-    {
-        if (stereoIn)
-            models[(size_t) current]->processStereo (left, right, n);
-        else
-            models[(size_t) current]->processMono (left, n);
-        freshModels &= ~(1u << current);
-    }
+    if (stereoIn)
+        models[(size_t) current]->processStereo (left, right, n);
+    else
+        models[(size_t) current]->processMono (left, n);
+    freshModels &= ~(1u << current);
 
-    if (pending && requested >= 0 && requested < numModels)
+    if (pending)
     {
         if (stereoIn)
             models[(size_t) requested]->processStereo (switchBufferL.data(), switchBufferR.data(), n);
@@ -658,13 +662,10 @@ void TorvaneXR7114AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer
     if (isFullyOff())
     {
         const int now = currentModel.load (std::memory_order_relaxed);
-        if (now >= 0 && now < numModels)
-        {
-            if (models[(size_t) now]->isOversamplingChangePending())
-                startModelAfresh (now);
-            else
-                models[(size_t) now]->clear();
-        }
+        if (models[(size_t) now]->isOversamplingChangePending())
+            startModelAfresh (now);
+        else
+            models[(size_t) now]->clear();
     }
 }
 

@@ -245,6 +245,7 @@ private:
     void initialiseProgramSlots();
     float currentValue (int index) const;
     int currentChoice (int index) const;
+    int chosenModel() const;
     bool isFullyOff() const;
     void dispatchPendingParameterChanges();
     void dispatchParameterUpdate (int index);
