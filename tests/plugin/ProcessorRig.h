@@ -16,12 +16,19 @@ struct ProcessorRig
 
     TorvaneXR7114AudioProcessor* operator->() { return processor.get(); }
 
+    // One input and one output bus, each mono for 1 channel and stereo
+    // otherwise.
+    static juce::AudioProcessor::BusesLayout layout (int ins, int outs)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (ins == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        l.outputBuses.add (outs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        return l;
+    }
+
     void setLayout (int ins, int outs)
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (ins == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-        layout.outputBuses.add (outs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-        if (! processor->setBusesLayout (layout))
+        if (! processor->setBusesLayout (layout (ins, outs)))
             throw std::runtime_error ("layout refused");
     }
 
