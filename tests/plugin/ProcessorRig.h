@@ -83,3 +83,23 @@ inline juce::AudioBuffer<float> sineBuffer (int channels, int length, double rat
             b.setSample (c, i, amplitude * (float) std::sin (2.0 * 3.141592653589793 * hz * (c + 1) * i / rate));
     return b;
 }
+
+// Every sample of every channel is a finite number.
+inline bool allFinite (const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (! std::isfinite (b.getSample (c, i)))
+                return false;
+    return true;
+}
+
+// RMS over all channels from the given sample to the end.
+inline double rmsFrom (const juce::AudioBuffer<float>& b, int start)
+{
+    double sum = 0.0;
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = start; i < b.getNumSamples(); ++i)
+            sum += (double) b.getSample (c, i) * b.getSample (c, i);
+    return std::sqrt (sum / (b.getNumChannels() * (b.getNumSamples() - start)));
+}
