@@ -87,16 +87,16 @@ namespace torvane
 
     namespace
     {
-        // How many steps below the presets folder the resolved file lies: 0
-        // for the folder itself, -1 when it is not inside at all. Compared
-        // step by step, so "TorvaneXR7114 Old" is not taken for
-        // "TorvaneXR7114".
-        int stepsBelowPresetsFolder (const juce::File& file)
+        // How many steps below the presets folder, as the caller looked it
+        // up, the resolved file lies: 0 for the folder itself, -1 when it is
+        // not inside at all. Compared step by step, so "TorvaneXR7114 Old" is
+        // not taken for "TorvaneXR7114".
+        int stepsBelowPresetsFolder (const juce::File& file, const juce::File& presets)
         {
             if (file == juce::File())
                 return -1;
 
-            const auto folder = resolved (presetsFolder());
+            const auto folder = resolved (presets);
             const auto target = resolved (file);
             if (folder.empty() || target.empty())
                 return -1;
@@ -114,7 +114,7 @@ namespace torvane
 
     bool isInsidePresetsFolder (const juce::File& file)
     {
-        return stepsBelowPresetsFolder (file) >= 0;
+        return stepsBelowPresetsFolder (file, presetsFolder()) >= 0;
     }
 
     juce::File resolvePresetPath (const juce::String& presetPath)
@@ -155,6 +155,6 @@ namespace torvane
             file = juce::File (fullPath);
         }
 
-        return stepsBelowPresetsFolder (file) > 0 ? file : juce::File();
+        return stepsBelowPresetsFolder (file, folder) > 0 ? file : juce::File();
     }
 }

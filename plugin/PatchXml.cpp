@@ -449,11 +449,6 @@ namespace
         return (float) juce::jlimit (-1.0e30, 1.0e30, number);
     }
 
-    int safeChannel (int channel)
-    {
-        return channel == 1 ? 1 : 0;
-    }
-
     // A Value element matched to its parameter (by its first attribute) and
     // the normalised value its text gives. hasValue is false when the text is
     // a number that is not finite: the stored value then stays as it was.
@@ -566,9 +561,9 @@ void TorvaneXR7114AudioProcessor::writeChannelValues (juce::XmlElement& parent, 
         writeParameterValue (parent, program, channel, info->parameterIndex, info->maxValue, info->isChoice);
 }
 
-// Booleans as "true" from 0.5 up (where the audio path takes the switch as
-// on) and "false" below, choices as the rounded index (maxValue x v in
-// float, ties to even), floats with exactly five decimals.
+// Booleans as "true" when the switch is on (isSwitchOn, as the audio path
+// reads it) and "false" otherwise, choices as their index (choiceIndexFor),
+// floats with exactly five decimals.
 void TorvaneXR7114AudioProcessor::writeParameterValue (juce::XmlElement& parent, int program, int channel,
                                                        int parameterIndex, int maxValue, bool isChoice) const
 {
@@ -582,9 +577,9 @@ void TorvaneXR7114AudioProcessor::writeParameterValue (juce::XmlElement& parent,
 
     juce::String text;
     if (maxValue == 0)
-        text = v >= 0.5f ? "true" : "false";
+        text = isSwitchOn (v) ? "true" : "false";
     else if (isChoice)
-        text = juce::String (juce::roundToInt ((float) maxValue * v));
+        text = juce::String (choiceIndexFor (v, maxValue));
     else
         text = juce::String (v, 5);
     element->addTextElement (text);
@@ -760,7 +755,7 @@ bool TorvaneXR7114AudioProcessor::presetDiffersFromCurrent (const juce::XmlEleme
             else
             {
                 inFile = readBoolean (element->getAllSubText()) ? 1.0f : 0.0f;
-                current = stored >= 0.5f ? 1.0f : 0.0f;
+                current = isSwitchOn (stored) ? 1.0f : 0.0f;
             }
 
             if (std::abs (current - inFile) >= 0.00001f)
@@ -803,13 +798,13 @@ void TorvaneXR7114AudioProcessor::setCurrentProgramStateInformation (const void*
 void TorvaneXR7114AudioProcessor::setCurrentPresetPath (const juce::String& path)
 {
     auto& program = programs[(size_t) currentProgram.load()];
-    program.setPresetPath (safeChannel (program.activeChannel.load()), path);
+    program.setPresetPath (program.activeChannel.load(), path);
 }
 
 juce::String TorvaneXR7114AudioProcessor::getCurrentPresetPath() const
 {
     const auto& program = programs[(size_t) currentProgram.load()];
-    return program.getPresetPath (safeChannel (program.activeChannel.load()));
+    return program.getPresetPath (program.activeChannel.load());
 }
 
 juce::String TorvaneXR7114AudioProcessor::getPresetPath (int channel) const

@@ -29,7 +29,7 @@ namespace
 juce::String TorvaneXR7114AudioProcessor::ProgramSlot::getPresetPath (int channel) const
 {
     const juce::ScopedLock lock (presetPathLock);
-    return presetPath[channel == 1 ? 1 : 0];
+    return presetPath[safeChannel (channel)];
 }
 
 void TorvaneXR7114AudioProcessor::ProgramSlot::setPresetPath (int channel, const juce::String& path)
@@ -38,7 +38,7 @@ void TorvaneXR7114AudioProcessor::ProgramSlot::setPresetPath (int channel, const
         return;
 
     const juce::ScopedLock lock (presetPathLock);
-    presetPath[channel == 1 ? 1 : 0] = path;
+    presetPath[safeChannel (channel)] = path;
 }
 
 float TorvaneXR7114AudioProcessor::ParameterInfo::plainToNormalised (float plain) const
@@ -164,7 +164,7 @@ void TorvaneXR7114AudioProcessor::setCurrentProgram (int index)
     modelsSynced = false;
 
     auto& program = programs[(size_t) index];
-    const int channel = program.activeChannel.load() == 1 ? 1 : 0;
+    const int channel = safeChannel (program.activeChannel.load());
     for (size_t i = 0; i < parameterInfos.size(); ++i)
     {
         const float v = program.value[channel][i];
@@ -249,7 +249,7 @@ void TorvaneXR7114AudioProcessor::storeParameterChange (int index, float value)
         return;
 
     auto& program = programs[(size_t) currentProgram.load()];
-    auto& stored = program.value[program.activeChannel.load() == 1 ? 1 : 0][index];
+    auto& stored = program.value[safeChannel (program.activeChannel.load())][index];
 
     // A value that is not a number (some hosts pass them on) never reaches the
     // models or the program: the parameter is put back to the last good
@@ -278,14 +278,24 @@ float TorvaneXR7114AudioProcessor::currentValue (int index) const
         return juce::jlimit (0.0f, 1.0f, v);
 
     const auto& program = programs[(size_t) currentProgram.load()];
-    return program.value[program.activeChannel.load() == 1 ? 1 : 0][index];
+    return program.value[safeChannel (program.activeChannel.load())][index];
 }
 
 // The index of a choice parameter, always one of its choices.
 int TorvaneXR7114AudioProcessor::currentChoice (int index) const
 {
     const int last = parameterInfos[(size_t) index]->maxValue;
-    return juce::jlimit (0, last, juce::roundToInt (currentValue (index) * (float) last));
+    return juce::jlimit (0, last, choiceIndexFor (currentValue (index), last));
+}
+
+// The model "overdriveType" chooses. requestedModel is only ever set from
+// here and currentModel only from requestedModel, so both always name one of
+// the models.
+int TorvaneXR7114AudioProcessor::chosenModel() const
+{
+    const int chosen = currentChoice (overdriveTypeIndex);
+    jassert (chosen >= 0 && chosen < numModels);
+    return chosen;
 }
 
 bool TorvaneXR7114AudioProcessor::isFullyOff() const
@@ -323,7 +333,7 @@ void TorvaneXR7114AudioProcessor::dispatchPendingParameterChanges()
 
     // A pedal type chosen while a crossfade was running starts from where
     // that crossfade ended.
-    if (modelsSynced && ! modelSwitchPending && currentChoice (overdriveTypeIndex) != requestedModel)
+    if (modelsSynced && ! modelSwitchPending && chosenModel() != requestedModel)
         beginModelSwitch();
 }
 
@@ -356,8 +366,7 @@ void TorvaneXR7114AudioProcessor::dispatchParameterUpdate (int index)
         case onBypassIndex:
             break;
         default:
-            if (requestedModel >= 0 && requestedModel < numModels)
-                models[(size_t) requestedModel]->parameterChanged (modelParameterFor[index]);
+            models[(size_t) requestedModel]->parameterChanged (modelParameterFor[index]);
             break;
     }
 }
@@ -376,7 +385,7 @@ void TorvaneXR7114AudioProcessor::beginModelSwitch()
     if (! prepared)
         return;
 
-    const int chosen = currentChoice (overdriveTypeIndex);
+    const int chosen = chosenModel();
     if (chosen == requestedModel)
         return;
 
@@ -416,8 +425,6 @@ void TorvaneXR7114AudioProcessor::applyOversamplingChange()
         return;
 
     lastOversamplingIndex = index;
-    if (requestedModel < 0 || requestedModel >= numModels)
-        return;
 
     // A model nobody hears yet (prepared or switched to, but no audio since)
     // or the pedal fully off: nothing to fade, the factor changes at once.
@@ -433,7 +440,7 @@ void TorvaneXR7114AudioProcessor::pushAllParametersToModels()
     // Changes queued so far are all covered by this push.
     pendingParameterMask.store (0, std::memory_order_relaxed);
 
-    const bool on = currentValue (onBypassIndex) >= 0.5f;
+    const bool on = isSwitchOn (currentValue (onBypassIndex));
     bypassFadeCounter = fadeLength;
     onState = on;
     bypassFadeStep = 0.0f;
@@ -442,7 +449,7 @@ void TorvaneXR7114AudioProcessor::pushAllParametersToModels()
     modelSwitchPending = false;
     switchGain = switchStep = 0.0f;
 
-    requestedModel = currentChoice (overdriveTypeIndex);
+    requestedModel = chosenModel();
     currentModel.store (requestedModel, std::memory_order_relaxed);
 
     for (auto* model : models)
@@ -533,7 +540,7 @@ void TorvaneXR7114AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (n <= 0 || ins < 1 || buffer.getNumChannels() < 1)
         return;
 
-    const bool on = currentValue (onBypassIndex) >= 0.5f;
+    const bool on = isSwitchOn (currentValue (onBypassIndex));
 
     // A block longer than prepared for is processed in pieces of the prepared
     // size: the scratch buffers never grow on the audio thread, and the
@@ -558,7 +565,7 @@ void TorvaneXR7114AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer
 
     // Fully off: no model runs and the buffer carries the dry input. A pending
     // switch completes at once; the new model runs when the pedal is back on.
-    if (! onState && bypassGain < fadeThreshold)
+    if (isFullyOff())
     {
         if (! stereoIn)
             for (int channel = 1; channel < outs; ++channel)
@@ -588,16 +595,13 @@ void TorvaneXR7114AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer
     }
 
     const int current = currentModel.load (std::memory_order_relaxed);
-    if (current >= 0 && current < numModels)
-    {
-        if (stereoIn)
-            models[(size_t) current]->processStereo (left, right, n);
-        else
-            models[(size_t) current]->processMono (left, n);
-        freshModels &= ~(1u << current);
-    }
+    if (stereoIn)
+        models[(size_t) current]->processStereo (left, right, n);
+    else
+        models[(size_t) current]->processMono (left, n);
+    freshModels &= ~(1u << current);
 
-    if (pending && requested >= 0 && requested < numModels)
+    if (pending)
     {
         if (stereoIn)
             models[(size_t) requested]->processStereo (switchBufferL.data(), switchBufferR.data(), n);
@@ -658,13 +662,10 @@ void TorvaneXR7114AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer
     if (isFullyOff())
     {
         const int now = currentModel.load (std::memory_order_relaxed);
-        if (now >= 0 && now < numModels)
-        {
-            if (models[(size_t) now]->isOversamplingChangePending())
-                startModelAfresh (now);
-            else
-                models[(size_t) now]->clear();
-        }
+        if (models[(size_t) now]->isOversamplingChangePending())
+            startModelAfresh (now);
+        else
+            models[(size_t) now]->clear();
     }
 }
 

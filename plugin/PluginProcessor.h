@@ -86,11 +86,21 @@ public:
         float plainToNormalised (float plain) const;
     };
 
+    // The on/off switch counts as on from 0.5 up, wherever it is read.
+    static bool isSwitchOn (float normalised) noexcept { return normalised >= 0.5f; }
+
+    // The index a choice's normalised value stands for: last x value in
+    // float, rounded to the nearest integer (ties to even).
+    static int choiceIndexFor (float normalised, int last) noexcept { return juce::roundToInt (normalised * (float) last); }
+
     // Preset paths longer than this are not stored: no file system opens
     // them, and the bound keeps the largest state the writer can produce (24
     // paths whose every character the XML writer spells as a 10-byte
     // character reference) inside what the state reader accepts.
     static constexpr int maxPresetPathLength = 1024;
+
+    // The channel a number stands for: 1 is B, anything else A.
+    static constexpr int safeChannel (int channel) noexcept { return channel == 1 ? 1 : 0; }
 
     struct ProgramSlot
     {
@@ -100,8 +110,9 @@ public:
         // The preset file of each channel, relative to the presets folder.
         // Written and read from any thread but the audio thread (state
         // restores on the host's thread, the editor on the message thread),
-        // so the strings are guarded. A path longer than maxPresetPathLength
-        // leaves the stored one as it is.
+        // so the strings are guarded. The channel goes through safeChannel;
+        // a path longer than maxPresetPathLength leaves the stored one as it
+        // is.
         juce::String getPresetPath (int channel) const;
         void setPresetPath (int channel, const juce::String& path);
 
@@ -234,6 +245,7 @@ private:
     void initialiseProgramSlots();
     float currentValue (int index) const;
     int currentChoice (int index) const;
+    int chosenModel() const;
     bool isFullyOff() const;
     void dispatchPendingParameterChanges();
     void dispatchParameterUpdate (int index);

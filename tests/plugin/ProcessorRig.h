@@ -16,12 +16,19 @@ struct ProcessorRig
 
     TorvaneXR7114AudioProcessor* operator->() { return processor.get(); }
 
+    // One input and one output bus, each mono for 1 channel and stereo
+    // otherwise.
+    static juce::AudioProcessor::BusesLayout layout (int ins, int outs)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (ins == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        l.outputBuses.add (outs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        return l;
+    }
+
     void setLayout (int ins, int outs)
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (ins == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-        layout.outputBuses.add (outs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-        if (! processor->setBusesLayout (layout))
+        if (! processor->setBusesLayout (layout (ins, outs)))
             throw std::runtime_error ("layout refused");
     }
 
@@ -75,4 +82,24 @@ inline juce::AudioBuffer<float> sineBuffer (int channels, int length, double rat
         for (int i = 0; i < length; ++i)
             b.setSample (c, i, amplitude * (float) std::sin (2.0 * 3.141592653589793 * hz * (c + 1) * i / rate));
     return b;
+}
+
+// Every sample of every channel is a finite number.
+inline bool allFinite (const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (! std::isfinite (b.getSample (c, i)))
+                return false;
+    return true;
+}
+
+// RMS over all channels from the given sample to the end.
+inline double rmsFrom (const juce::AudioBuffer<float>& b, int start)
+{
+    double sum = 0.0;
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = start; i < b.getNumSamples(); ++i)
+            sum += (double) b.getSample (c, i) * b.getSample (c, i);
+    return std::sqrt (sum / (b.getNumChannels() * (b.getNumSamples() - start)));
 }

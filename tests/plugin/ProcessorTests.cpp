@@ -420,19 +420,10 @@ TEST (Processor, ChoosingTheCurrentModelDuringASwitchReversesIt)
 TEST (Processor, OffersStereoAndMonoLayoutsOnly)
 {
     ProcessorRig rig;
-    const auto mono = juce::AudioChannelSet::mono();
-    const auto stereo = juce::AudioChannelSet::stereo();
-    const auto layout = [] (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
-    {
-        juce::AudioProcessor::BusesLayout l;
-        l.inputBuses.add (in);
-        l.outputBuses.add (out);
-        return l;
-    };
-    EXPECT_TRUE (rig->checkBusesLayoutSupported (layout (stereo, stereo)));
-    EXPECT_TRUE (rig->checkBusesLayoutSupported (layout (mono, mono)));
-    EXPECT_FALSE (rig->checkBusesLayoutSupported (layout (mono, stereo)));
-    EXPECT_FALSE (rig->checkBusesLayoutSupported (layout (stereo, mono)));
+    EXPECT_TRUE (rig->checkBusesLayoutSupported (ProcessorRig::layout (2, 2)));
+    EXPECT_TRUE (rig->checkBusesLayoutSupported (ProcessorRig::layout (1, 1)));
+    EXPECT_FALSE (rig->checkBusesLayoutSupported (ProcessorRig::layout (1, 2)));
+    EXPECT_FALSE (rig->checkBusesLayoutSupported (ProcessorRig::layout (2, 1)));
 
     ProcessorRig monoRig;
     monoRig.prepare (44100.0, 256, 1, 1);

@@ -41,15 +41,6 @@ namespace
         return b;
     }
 
-    double rmsFrom (const juce::AudioBuffer<float>& b, int start)
-    {
-        double sum = 0.0;
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            for (int i = start; i < b.getNumSamples(); ++i)
-                sum += (double) b.getSample (c, i) * b.getSample (c, i);
-        return std::sqrt (sum / (b.getNumChannels() * (b.getNumSamples() - start)));
-    }
-
     // The largest change from one sample to the next, on any channel.
     float largestStep (const juce::AudioBuffer<float>& b)
     {
@@ -58,15 +49,6 @@ namespace
             for (int i = 1; i < b.getNumSamples(); ++i)
                 step = std::max (step, std::abs (b.getSample (c, i) - b.getSample (c, i - 1)));
         return step;
-    }
-
-    bool allFinite (const juce::AudioBuffer<float>& b)
-    {
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                if (! std::isfinite (b.getSample (c, i)))
-                    return false;
-        return true;
     }
 
     template <class Model>
