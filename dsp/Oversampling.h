@@ -160,7 +160,7 @@ namespace oversampling
             processMonoPlain<F, output> (b, a, h, samples, numSamples, blocks);
     }
 
-    // Nothing between the filters: the dry path.
+    // Nothing between the filters: the dry path's plain form.
     struct NoBlocks
     {
         template <class Factor>
@@ -174,23 +174,29 @@ namespace oversampling
     void alignStereo (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
                       float* left, float* right, int numSamples)
     {
-        NoBlocks none;
         if constexpr (! TORVANE_SCALAR_DSP)
-            kernels::processPipelined<F, Output::clipped, true, false> (b, a, kernels::StereoChannels { hl, hr, left, right },
-                                                                        nullptr, numSamples, none);
+        {
+            kernels::processAligned<F> (b, a, kernels::StereoChannels { hl, hr, left, right }, numSamples);
+        }
         else
+        {
+            NoBlocks none;
             processStereoPlain<F, Output::clipped> (b, a, hl, hr, left, right, numSamples, none);
+        }
     }
 
     template <int F>
     void alignMono (const double* b, const double* a, ChannelHistory& h, float* samples, int numSamples)
     {
-        NoBlocks none;
         if constexpr (! TORVANE_SCALAR_DSP)
-            kernels::processPipelined<F, Output::clipped, true, false> (b, a, kernels::MonoChannel { h, samples }, nullptr,
-                                                                        numSamples, none);
+        {
+            kernels::processAligned<F> (b, a, kernels::MonoChannel { h, samples }, numSamples);
+        }
         else
+        {
+            NoBlocks none;
             processMonoPlain<F, Output::clipped> (b, a, h, samples, numSamples, none);
+        }
     }
 
     // A clipping stage's scheme and the dry path's in one pass (F > 1, same
@@ -201,18 +207,17 @@ namespace oversampling
                                    float* left, float* right, ChannelHistory& dryHl, ChannelHistory& dryHr,
                                    float* dryLeft, float* dryRight, int numSamples, Blocks& blocks)
     {
-        const kernels::StereoChannels dry { dryHl, dryHr, dryLeft, dryRight };
-        kernels::processPipelined<F, output, false, true> (b, a, kernels::StereoChannels { hl, hr, left, right },
-                                                           &dry, numSamples, blocks);
+        kernels::processWithDryPath<F, output> (b, a, kernels::StereoChannels { hl, hr, left, right },
+                                                kernels::StereoChannels { dryHl, dryHr, dryLeft, dryRight },
+                                                numSamples, blocks);
     }
 
     template <int F, Output output, class Blocks>
     void processMonoWithDryPath (const double* b, const double* a, ChannelHistory& h, float* samples,
                                  ChannelHistory& dryH, float* drySamples, int numSamples, Blocks& blocks)
     {
-        const kernels::MonoChannel dry { dryH, drySamples };
-        kernels::processPipelined<F, output, false, true> (b, a, kernels::MonoChannel { h, samples }, &dry,
-                                                           numSamples, blocks);
+        kernels::processWithDryPath<F, output> (b, a, kernels::MonoChannel { h, samples },
+                                                kernels::MonoChannel { dryH, drySamples }, numSamples, blocks);
     }
 }
 
