@@ -292,7 +292,6 @@ public:
     }
 
     //==============================================================================
-    bool isTimerRunning() const { return oversamplingTimerRunning; }
     bool isOversamplingChangePending() const override { return oversamplingTimerRunning; }
 
     ModelFadeState getFadeState() const { return fadeState; }
