@@ -103,45 +103,21 @@ BENCHMARK (BM_RoundTripMono)->ArgName ("exponent")->Arg (1)->Arg (2)->Arg (3);
 // The pedal models without the plug-in around them (48 kHz stereo, blocks of
 // 128, drive 0.7), and their clipping stages alone: where the time of a
 // model goes, per frame (both channels).
-#include "models/BluesBreakerOverdrive2.h"
-#include "models/CJOverdrive2.h"
-#include "models/LittleGreenOverdrive2.h"
-#include "models/OCDOverdrive2.h"
-#include "models/TS9Overdrive2.h"
-
-#include <cmath>
-#include <memory>
+#include "BenchSupport.h"
 
 namespace
 {
-    constexpr int modelBlock = 128;
-    const char* const pedalNames[] = { "Blues", "Boutique", "Mad", "Modern", "Pro" };
-
-    std::unique_ptr<ModuleModel> makeModel (int pedal)
-    {
-        switch (pedal)
-        {
-            case 0: return std::make_unique<BluesBreakerOverdrive2>();
-            case 1: return std::make_unique<CJOverdrive2>();
-            case 2: return std::make_unique<LittleGreenOverdrive2>();
-            case 3: return std::make_unique<OCDOverdrive2>();
-            default: return std::make_unique<TS9Overdrive2>();
-        }
-    }
+    constexpr int modelBlock = bench::blockSize;
 
     void twoTones (std::vector<float>& left, std::vector<float>& right, float amplitude)
     {
-        for (size_t i = 0; i < left.size(); ++i)
-        {
-            const double phase = 2.0 * 3.141592653589793 * 196.0 * (double) i / 48000.0;
-            left[i] = amplitude * (float) std::sin (phase);
-            right[i] = amplitude * (float) std::sin (1.5 * phase);
-        }
+        double phase = 0.0;
+        bench::twoTones (left.data(), right.data(), (int) left.size(), phase, amplitude);
     }
 
     void label (benchmark::State& state, int pedal, int exponent)
     {
-        state.SetLabel (std::string (pedalNames[pedal]) + " " + std::to_string (1 << exponent) + "x");
+        state.SetLabel (std::string (bench::pedalNames[pedal]) + " " + std::to_string (1 << exponent) + "x");
         state.counters["ns_per_frame"] = perItem (modelBlock);
     }
 }
@@ -149,14 +125,8 @@ namespace
 static void BM_Model (benchmark::State& state)
 {
     const int pedal = (int) state.range (0), exponent = (int) state.range (1);
-    auto model = makeModel (pedal);
-    model->setSampleRate (48000.0f);
-    model->setBlockSize (modelBlock, true);
-    model->restart();
-    const float values[] = { 1.0f, 0.5f, 0.7f, 0.5f, 0.5f, 1.0f, (float) exponent / 3.0f };
-    for (int i = 0; i < 7; ++i)
-        model->setParameter (i, values[i]);
-    model->prepareToProcess();
+    auto model = bench::makeModel (pedal);
+    bench::prepareModel (*model, exponent);
 
     std::vector<float> inL (modelBlock), inR (modelBlock);
     twoTones (inL, inR, 0.5f);

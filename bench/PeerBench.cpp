@@ -6,28 +6,23 @@
 //
 // Built only where the peer's bundle and lilv are installed (bench/CMakeLists.txt).
 
-#include "PluginProcessor.h"
+#include "BenchProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <lilv/lilv.h>
 
 #include <array>
-#include <cmath>
 #include <vector>
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 128;
+    using bench::blockSize;
+    using bench::sampleRate;
     const char* const peerUri = "http://guitarix.sourceforge.net/plugins/gxts9#ts9sim";
 
     void twoTones (std::vector<float>& left, std::vector<float>& right, double& phase)
     {
-        for (int i = 0; i < blockSize; ++i, phase += 2.0 * 3.141592653589793 * 196.0 / rate)
-        {
-            left[(size_t) i] = 0.5f * (float) std::sin (phase);
-            right[(size_t) i] = 0.5f * (float) std::sin (1.5 * phase);
-        }
+        bench::twoTones (left.data(), right.data(), blockSize, phase);
     }
 
     benchmark::Counter perSampleChannel()
@@ -38,16 +33,7 @@ namespace
 
 static void BM_TorvaneAt1x (benchmark::State& state)
 {
-    TorvaneXR7114AudioProcessor processor;
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::stereo());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    processor.setBusesLayout (layout);
-    auto* type = processor.getHostParameter (2);
-    type->setValueNotifyingHost (type->convertTo0to1 ((float) state.range (0)));
-    processor.getHostParameter (3)->setValueNotifyingHost (0.7f);
-    processor.setRateAndBufferSizeDetails (rate, blockSize);
-    processor.prepareToPlay (rate, blockSize);
+    auto processor = bench::preparedProcessor ((int) state.range (0));
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     std::vector<float> left (blockSize), right (blockSize);
@@ -60,12 +46,11 @@ static void BM_TorvaneAt1x (benchmark::State& state)
         buffer.copyFrom (0, 0, left.data(), blockSize);
         buffer.copyFrom (1, 0, right.data(), blockSize);
         state.ResumeTiming();
-        processor.processBlock (buffer, midi);
+        processor->processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     state.counters["ns_per_sample_channel"] = perSampleChannel();
-    static const char* names[] = { "Blues", "Boutique", "Mad", "Modern", "Pro" };
-    state.SetLabel (names[state.range (0)]);
+    state.SetLabel (bench::pedalNames[state.range (0)]);
 }
 BENCHMARK (BM_TorvaneAt1x)->DenseRange (0, 4);
 
@@ -90,7 +75,7 @@ static void BM_PeerGxTubeScreamer (benchmark::State& state)
     LilvInstance* instances[2];
     for (int c = 0; c < 2; ++c)
     {
-        instances[c] = lilv_plugin_instantiate (plugin, rate, nullptr);
+        instances[c] = lilv_plugin_instantiate (plugin, sampleRate, nullptr);
         for (uint32_t port : { 0u, 1u, 2u, 5u })
             lilv_instance_connect_port (instances[c], port, &controls[port]);
         lilv_instance_connect_port (instances[c], 3, outputs[c].data());

@@ -10,47 +10,23 @@
 // Arguments: pedal type (Blues, Boutique, Mad, Modern, Pro), oversampling
 // exponent (0..3), number of measured blocks, and "mono" for one channel.
 
-#include "models/BluesBreakerOverdrive2.h"
-#include "models/CJOverdrive2.h"
-#include "models/LittleGreenOverdrive2.h"
-#include "models/OCDOverdrive2.h"
-#include "models/TS9Overdrive2.h"
+#include "BenchSupport.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace
 {
-    constexpr float rate = 48000.0f;
-    constexpr int blockSize = 128;
-
-    std::unique_ptr<ModuleModel> makeModel (const char* type)
-    {
-        if (std::strcmp (type, "Blues") == 0) return std::make_unique<BluesBreakerOverdrive2>();
-        if (std::strcmp (type, "Boutique") == 0) return std::make_unique<CJOverdrive2>();
-        if (std::strcmp (type, "Mad") == 0) return std::make_unique<LittleGreenOverdrive2>();
-        if (std::strcmp (type, "Modern") == 0) return std::make_unique<OCDOverdrive2>();
-        if (std::strcmp (type, "Pro") == 0) return std::make_unique<TS9Overdrive2>();
-        return nullptr;
-    }
+    constexpr int blockSize = bench::blockSize;
 
     struct Signal
     {
         std::vector<float> left, right;
         double phase = 0.0;
 
-        void next()
-        {
-            for (int i = 0; i < blockSize; ++i, phase += 2.0 * 3.141592653589793 * 196.0 / rate)
-            {
-                left[(size_t) i] = 0.5f * (float) std::sin (phase);
-                right[(size_t) i] = 0.5f * (float) std::sin (1.5 * phase);
-            }
-        }
+        void next() { bench::twoTones (left.data(), right.data(), blockSize, phase); }
     };
 
     void render (ModuleModel& model, Signal& signal, int blocks, bool mono)
@@ -79,7 +55,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    auto model = makeModel (argv[1]);
+    auto model = bench::makeModel (argv[1]);
     const int exponent = std::atoi (argv[2]);
     const int blocks = std::atoi (argv[3]);
     const bool mono = argc > 4 && std::strcmp (argv[4], "mono") == 0;
@@ -89,13 +65,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    model->setSampleRate (rate);
-    model->setBlockSize (blockSize, true);
-    model->restart();
-    const float values[] = { 1.0f, 0.5f, 0.7f, 0.5f, 0.5f, 1.0f, (float) exponent / 3.0f };
-    for (int i = 0; i < 7; ++i)
-        model->setParameter (i, values[i]);
-    model->prepareToProcess();
+    bench::prepareModel (*model, exponent);
 
     Signal signal { std::vector<float> (blockSize), std::vector<float> (blockSize) };
     render (*model, signal, 50, mono); // settle the filters and ramps

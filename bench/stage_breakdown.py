@@ -4,7 +4,10 @@
 Usage:
   valgrind --tool=callgrind --dump-instr=yes --toggle-collect='profiledBlocks*' \
       --callgrind-out-file=profile.out build/bench/stage_profile Modern 3 16
-  python3 bench/stage_breakdown.py profile.out build/bench/stage_profile [blocks]
+  python3 bench/stage_breakdown.py profile.out build/bench/stage_profile [blocks [block size]]
+
+blocks is the number of measured blocks given to stage_profile, block size
+the samples per block it renders (128).
 
 The binary must carry debug information (configure with -DCMAKE_CXX_FLAGS=-g;
 -g does not change the generated code). Every collected instruction is given
@@ -17,6 +20,7 @@ by the order of their call sites in the model's chain.
 """
 
 import collections
+import functools
 import re
 import subprocess
 import sys
@@ -113,23 +117,25 @@ def inline_stacks(binary, addresses):
     return stacks
 
 
-source_cache = {}
+@functools.lru_cache(maxsize=None)
+def source_lines(file):
+    """The lines of a source file, empty if it cannot be read."""
+    try:
+        with open(file) as f:
+            return tuple(f.read().splitlines())
+    except OSError:
+        return ()
 
 
 def source_line(file, line):
-    if file not in source_cache:
-        try:
-            with open(file) as f:
-                source_cache[file] = f.read().splitlines()
-        except OSError:
-            source_cache[file] = []
-    text = source_cache[file]
+    text = source_lines(file)
     return text[line - 1] if 0 < line <= len(text) else ""
 
 
+@functools.lru_cache(maxsize=None)
 def body_range(file, name):
     """Lines (first, last) of the body of the function called name in file."""
-    text = [source_line(file, i) for i in range(1, 1 + len(source_cache.get(file) or source_line(file, 1) and source_cache[file]))]
+    text = source_lines(file)
     for i, t in enumerate(text):
         if re.search(r"\b%s\s*\(" % name, t) and not t.rstrip().endswith(";") and "=" not in t.split("(")[0]:
             depth, seen = 0, False
@@ -155,7 +161,7 @@ def kernel_label(stack):
         return "table reader"
     if "OpampLimiter" in joined or "limiter." in texts:
         return "limiter"
-    if re.search(r"(?<!Fx)SZBaseN<|SZKernel|PreClipper\w*::", joined) or "preClipper." in texts:
+    if re.search(r"(?<!Fx)SZBaseN<|PreClipper\w*::", joined) or "preClipper." in texts:
         return "pre-clipper filter"
     # The fast kernels' step functions. A clipping stage's filters carry the
     # dry path in their upper lanes, so their counts include it.
@@ -164,9 +170,9 @@ def kernel_label(stack):
             return "up filter"
         if re.search(r"\bdownStep<|\bdownStep\b", function):
             return "down filter"
-    if re.search(r"[Uu]pStep|upFilter|filterUp|UpFilter", joined) or re.search(r"upIn|filterUp", texts):
+    if re.search(r"[Uu]pStep|filterUp", joined) or re.search(r"upIn|filterUp", texts):
         return "up filter"
-    if re.search(r"[Dd]ownStep|downFilter|filterDown|DownFilter", joined) or re.search(r"downIn|filterDown", texts):
+    if re.search(r"[Dd]ownStep|filterDown", joined) or re.search(r"downIn|filterDown", texts):
         return "down filter"
     if re.search(r"\bfeedback<", joined):
         return "up/down filter"
@@ -196,6 +202,7 @@ def chain_label(stack):
 def main():
     path, binary = sys.argv[1], sys.argv[2]
     blocks = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    block_size = int(sys.argv[4]) if len(sys.argv) > 4 else 128
     selfcost, calls, total = parse(path)
 
     base = binary.split("/")[-1]
@@ -253,7 +260,7 @@ def main():
 
     def label(context, stack):
         if any(file.endswith("StageProfile.cpp") and "profiledBlocks" not in function and "render" not in function
-               for function, file, _ in stack[:1]) or any("Signal::next" in f for f, _, _ in stack):
+               for function, file, _ in stack[:1]) or any("Signal::next" in f or "twoTones" in f for f, _, _ in stack):
             return ("driver: input signal (not the model)", "")
         if context == "model":
             return ("model", chain_label(stack))
@@ -271,7 +278,7 @@ def main():
         result[(key[0], "down filter")] += half
 
     grand = sum(result.values())
-    frames = 128.0 * blocks
+    frames = float(block_size * blocks)
     print("%d instructions in %d blocks (all collected: %d)" % (grand, blocks, total or 0))
     print("%-62s %11s %9s %7s" % ("part", "Ir/block", "Ir/frame", "share"))
     groups = collections.Counter()

@@ -105,15 +105,13 @@ protected:
         // Left and right in the lanes of one register, the histories held in
         // registers across the block; the coefficients are broadcast once
         // when no ramp runs.
-        Double2 h[2 * N], c[numCoefficients];
-        for (int k = 0; k < 2 * N; ++k)
-            h[k] = makePair (historyLeft[k], historyRight[k]);
+        sdomain::StereoSteps<N> steps (historyLeft, historyRight);
         const Double2 gain = broadcast<Double2> (outputGain);
         const auto run = [&] (int from, int to)
         {
             for (int i = from; i < to; ++i)
             {
-                const Double2 y = sdomain::step<N> (c, h, makePair ((double) left[i], (double) right[i])) * gain;
+                const Double2 y = steps (makePair ((double) left[i], (double) right[i])) * gain;
                 left[i] = (float) y[0];
                 right[i] = (float) y[1];
             }
@@ -123,19 +121,12 @@ protected:
         for (; i < numSamples && rampCounter < coefficientRampLength; ++i)
         {
             advanceRamp();
-            for (int k = 0; k < numCoefficients; ++k)
-                c[k] = broadcast<Double2> (currentCoefficients[k]);
+            steps.load (currentCoefficients);
             run (i, i + 1);
         }
-        for (int k = 0; k < numCoefficients; ++k)
-            c[k] = broadcast<Double2> (currentCoefficients[k]);
+        steps.load (currentCoefficients);
         run (i, numSamples);
-
-        for (int k = 0; k < 2 * N; ++k)
-        {
-            historyLeft[k] = h[k][0];
-            historyRight[k] = h[k][1];
-        }
+        steps.store();
 #endif
     }
 

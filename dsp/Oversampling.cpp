@@ -117,9 +117,6 @@ OversamplingAlignment* OversamplingBase2::takeDryPath (bool stereo, int numSampl
     return nullptr;
 }
 
-oversampling::ChannelHistory& OversamplingBase2::dryHistoryLeft (OversamplingAlignment& a) { return a.historyLeft; }
-oversampling::ChannelHistory& OversamplingBase2::dryHistoryRight (OversamplingAlignment& a) { return a.historyRight; }
-
 //==============================================================================
 void OversamplingAlignment::init()
 {
@@ -139,30 +136,23 @@ void OversamplingAlignment::loadFilterCoefficients()
     oversampling::loadCoefficients (effectiveExponent, filterNumerator, filterDenominator);
 }
 
+// At 1x the buffer stays bit for bit as it is.
 void OversamplingAlignment::processStereo (float* left, float* right, int numSamples)
 {
-    const double* b = filterNumerator;
-    const double* a = filterDenominator;
-    switch (effectiveExponent)
+    oversampling::withFactor (effectiveExponent, [&] (auto factor)
     {
-        case 1: oversampling::alignStereo<2> (b, a, historyLeft, historyRight, left, right, numSamples); break;
-        case 2: oversampling::alignStereo<4> (b, a, historyLeft, historyRight, left, right, numSamples); break;
-        case 3: oversampling::alignStereo<8> (b, a, historyLeft, historyRight, left, right, numSamples); break;
-        default: break; // 1x: the buffer stays bit for bit as it is
-    }
+        oversampling::alignStereo<decltype (factor)::value> (filterNumerator, filterDenominator, historyLeft,
+                                                             historyRight, left, right, numSamples);
+    });
 }
 
 void OversamplingAlignment::processMono (float* samples, int numSamples)
 {
-    const double* b = filterNumerator;
-    const double* a = filterDenominator;
-    switch (effectiveExponent)
+    oversampling::withFactor (effectiveExponent, [&] (auto factor)
     {
-        case 1: oversampling::alignMono<2> (b, a, historyLeft, samples, numSamples); break;
-        case 2: oversampling::alignMono<4> (b, a, historyLeft, samples, numSamples); break;
-        case 3: oversampling::alignMono<8> (b, a, historyLeft, samples, numSamples); break;
-        default: break;
-    }
+        oversampling::alignMono<decltype (factor)::value> (filterNumerator, filterDenominator, historyLeft, samples,
+                                                           numSamples);
+    });
 }
 
 TORVANE_DSP_END

@@ -26,6 +26,21 @@ namespace oversampling
     // a0..a14; any other exponent zeroes both arrays.
     void loadCoefficients (int exponent, double* numerator, double* denominator);
 
+    // Calls fn with std::integral_constant<int, F> for the factor F = 2, 4 or
+    // 8 of exponent 1, 2 or 3 and returns true; any other exponent calls
+    // nothing and returns false.
+    template <class Fn>
+    bool withFactor (int exponent, Fn&& fn)
+    {
+        switch (exponent)
+        {
+            case 1:  fn (std::integral_constant<int, 2> {}); return true;
+            case 2:  fn (std::integral_constant<int, 4> {}); return true;
+            case 3:  fn (std::integral_constant<int, 8> {}); return true;
+            default: return false;
+        }
+    }
+
     // The per-input-sample scheme at factor F for two channels. Sub-sample 0
     // is the input times F (the gain lost to zero stuffing), the others 0.
     // All F sub-samples go through the up filter in time order, then the
@@ -160,7 +175,7 @@ namespace oversampling
             processMonoPlain<F, output> (b, a, h, samples, numSamples, blocks);
     }
 
-    // Nothing between the filters: the dry path.
+    // Nothing between the filters: the dry path's plain form.
     struct NoBlocks
     {
         template <class Factor>
@@ -174,23 +189,29 @@ namespace oversampling
     void alignStereo (const double* b, const double* a, ChannelHistory& hl, ChannelHistory& hr,
                       float* left, float* right, int numSamples)
     {
-        NoBlocks none;
         if constexpr (! TORVANE_SCALAR_DSP)
-            kernels::processPipelined<F, Output::clipped, true, false> (b, a, kernels::StereoChannels { hl, hr, left, right },
-                                                                        nullptr, numSamples, none);
+        {
+            kernels::processAligned<F> (b, a, kernels::StereoChannels { hl, hr, left, right }, numSamples);
+        }
         else
+        {
+            NoBlocks none;
             processStereoPlain<F, Output::clipped> (b, a, hl, hr, left, right, numSamples, none);
+        }
     }
 
     template <int F>
     void alignMono (const double* b, const double* a, ChannelHistory& h, float* samples, int numSamples)
     {
-        NoBlocks none;
         if constexpr (! TORVANE_SCALAR_DSP)
-            kernels::processPipelined<F, Output::clipped, true, false> (b, a, kernels::MonoChannel { h, samples }, nullptr,
-                                                                        numSamples, none);
+        {
+            kernels::processAligned<F> (b, a, kernels::MonoChannel { h, samples }, numSamples);
+        }
         else
+        {
+            NoBlocks none;
             processMonoPlain<F, Output::clipped> (b, a, h, samples, numSamples, none);
+        }
     }
 
     // A clipping stage's scheme and the dry path's in one pass (F > 1, same
@@ -201,27 +222,64 @@ namespace oversampling
                                    float* left, float* right, ChannelHistory& dryHl, ChannelHistory& dryHr,
                                    float* dryLeft, float* dryRight, int numSamples, Blocks& blocks)
     {
-        const kernels::StereoChannels dry { dryHl, dryHr, dryLeft, dryRight };
-        kernels::processPipelined<F, output, false, true> (b, a, kernels::StereoChannels { hl, hr, left, right },
-                                                           &dry, numSamples, blocks);
+        kernels::processWithDryPath<F, output> (b, a, kernels::StereoChannels { hl, hr, left, right },
+                                                kernels::StereoChannels { dryHl, dryHr, dryLeft, dryRight },
+                                                numSamples, blocks);
     }
 
     template <int F, Output output, class Blocks>
     void processMonoWithDryPath (const double* b, const double* a, ChannelHistory& h, float* samples,
                                  ChannelHistory& dryH, float* drySamples, int numSamples, Blocks& blocks)
     {
-        const kernels::MonoChannel dry { dryH, drySamples };
-        kernels::processPipelined<F, output, false, true> (b, a, kernels::MonoChannel { h, samples }, &dry,
-                                                           numSamples, blocks);
+        kernels::processWithDryPath<F, output> (b, a, kernels::MonoChannel { h, samples },
+                                                kernels::MonoChannel { dryH, drySamples }, numSamples, blocks);
     }
 }
+
+// The dry path of a model: the zero stuffing and the up and down filters of
+// the clipping stage with nothing between them, so the dry signal is delayed
+// exactly as the wet one. At exponent 0 the buffer is left untouched.
+class OversamplingAlignment : public FxModuleBase
+{
+public:
+    OversamplingAlignment() = default;
+
+    void setOversamplingFactor (int exponent) { requestedExponent = exponent; }
+
+    // Loads the coefficients for the requested exponent capped by this
+    // object's sample rate; the histories are kept.
+    void update() override { loadFilterCoefficients(); }
+    // Zeroes the coefficients.
+    void init() override;
+    // Zeroes the histories.
+    void reset() override;
+
+    void processStereo (float* left, float* right, int numSamples) override;
+    void processMono (float* samples, int numSamples) override;
+
+    void loadFilterCoefficients();
+
+    int getRequestedExponent() const { return requestedExponent; }
+    int getEffectiveExponent() const { return effectiveExponent; }
+    const double* getFilterNumerator() const { return filterNumerator; }
+    const double* getFilterDenominator() const { return filterDenominator; }
+    bool filterStateIsZero() const { return historyLeft.isZero() && historyRight.isZero(); }
+
+private:
+    friend class OversamplingBase2;
+
+    int requestedExponent = 0;
+    int effectiveExponent = 0;
+    double filterNumerator[oversampling::numTaps] {};
+    double filterDenominator[oversampling::numTaps] {};
+    oversampling::ChannelHistory historyLeft {};
+    oversampling::ChannelHistory historyRight {};
+};
 
 // Second base of the clipping stages: the filter pair of the active factor and
 // the filter histories of both channels. A stage stores the requested factor
 // with setOversamplingFactor, and applies it (capped by the host rate) only
 // in applyOversamplingFactor, while its model is not processing.
-class OversamplingAlignment;
-
 class OversamplingBase2
 {
 public:
@@ -311,24 +369,21 @@ protected:
         const double* b = filterNumerator;
         const double* a = filterDenominator;
         if (auto* dry = takeDryPath (true, numSamples))
+            if (oversampling::withFactor (activeExponent, [&] (auto factor)
+                {
+                    oversampling::processStereoWithDryPath<decltype (factor)::value, output> (
+                        b, a, historyLeft, historyRight, left, right, dry->historyLeft, dry->historyRight,
+                        dryLeft, dryRight, numSamples, blocks);
+                }))
+                return;
+
+        const auto alone = [&] (auto factor)
         {
-            auto& dl = dryHistoryLeft (*dry);
-            auto& dr = dryHistoryRight (*dry);
-            switch (activeExponent)
-            {
-                case 1:  oversampling::processStereoWithDryPath<2, output> (b, a, historyLeft, historyRight, left, right, dl, dr, dryLeft, dryRight, numSamples, blocks); return;
-                case 2:  oversampling::processStereoWithDryPath<4, output> (b, a, historyLeft, historyRight, left, right, dl, dr, dryLeft, dryRight, numSamples, blocks); return;
-                case 3:  oversampling::processStereoWithDryPath<8, output> (b, a, historyLeft, historyRight, left, right, dl, dr, dryLeft, dryRight, numSamples, blocks); return;
-                default: break;
-            }
-        }
-        switch (activeExponent)
-        {
-            case 1:  oversampling::processStereo<2, output> (b, a, historyLeft, historyRight, left, right, numSamples, blocks); break;
-            case 2:  oversampling::processStereo<4, output> (b, a, historyLeft, historyRight, left, right, numSamples, blocks); break;
-            case 3:  oversampling::processStereo<8, output> (b, a, historyLeft, historyRight, left, right, numSamples, blocks); break;
-            default: oversampling::processStereo<1, output> (b, a, historyLeft, historyRight, left, right, numSamples, blocks); break;
-        }
+            oversampling::processStereo<decltype (factor)::value, output> (b, a, historyLeft, historyRight, left, right,
+                                                                           numSamples, blocks);
+        };
+        if (! oversampling::withFactor (activeExponent, alone))
+            alone (std::integral_constant<int, 1> {});
     }
 
     template <oversampling::Output output = oversampling::Output::clipped, class Blocks>
@@ -337,23 +392,19 @@ protected:
         const double* b = filterNumerator;
         const double* a = filterDenominator;
         if (auto* dry = takeDryPath (false, numSamples))
+            if (oversampling::withFactor (activeExponent, [&] (auto factor)
+                {
+                    oversampling::processMonoWithDryPath<decltype (factor)::value, output> (
+                        b, a, historyLeft, samples, dry->historyLeft, dryLeft, numSamples, blocks);
+                }))
+                return;
+
+        const auto alone = [&] (auto factor)
         {
-            auto& dh = dryHistoryLeft (*dry);
-            switch (activeExponent)
-            {
-                case 1:  oversampling::processMonoWithDryPath<2, output> (b, a, historyLeft, samples, dh, dryLeft, numSamples, blocks); return;
-                case 2:  oversampling::processMonoWithDryPath<4, output> (b, a, historyLeft, samples, dh, dryLeft, numSamples, blocks); return;
-                case 3:  oversampling::processMonoWithDryPath<8, output> (b, a, historyLeft, samples, dh, dryLeft, numSamples, blocks); return;
-                default: break;
-            }
-        }
-        switch (activeExponent)
-        {
-            case 1:  oversampling::processMono<2, output> (b, a, historyLeft, samples, numSamples, blocks); break;
-            case 2:  oversampling::processMono<4, output> (b, a, historyLeft, samples, numSamples, blocks); break;
-            case 3:  oversampling::processMono<8, output> (b, a, historyLeft, samples, numSamples, blocks); break;
-            default: oversampling::processMono<1, output> (b, a, historyLeft, samples, numSamples, blocks); break;
-        }
+            oversampling::processMono<decltype (factor)::value, output> (b, a, historyLeft, samples, numSamples, blocks);
+        };
+        if (! oversampling::withFactor (activeExponent, alone))
+            alone (std::integral_constant<int, 1> {});
     }
 
     int oversamplingExponent = 0;
@@ -371,52 +422,10 @@ private:
     // caller runs it fused), after running it on its own otherwise; null if
     // there is none.
     OversamplingAlignment* takeDryPath (bool stereo, int numSamples);
-    static oversampling::ChannelHistory& dryHistoryLeft (OversamplingAlignment&);
-    static oversampling::ChannelHistory& dryHistoryRight (OversamplingAlignment&);
 
     OversamplingAlignment* pendingDryPath = nullptr;
     float* dryLeft = nullptr;
     float* dryRight = nullptr;
-};
-
-// The dry path of a model: the zero stuffing and the up and down filters of
-// the clipping stage with nothing between them, so the dry signal is delayed
-// exactly as the wet one. At exponent 0 the buffer is left untouched.
-class OversamplingAlignment : public FxModuleBase
-{
-public:
-    OversamplingAlignment() = default;
-
-    void setOversamplingFactor (int exponent) { requestedExponent = exponent; }
-
-    // Loads the coefficients for the requested exponent capped by this
-    // object's sample rate; the histories are kept.
-    void update() override { loadFilterCoefficients(); }
-    // Zeroes the coefficients.
-    void init() override;
-    // Zeroes the histories.
-    void reset() override;
-
-    void processStereo (float* left, float* right, int numSamples) override;
-    void processMono (float* samples, int numSamples) override;
-
-    void loadFilterCoefficients();
-
-    int getRequestedExponent() const { return requestedExponent; }
-    int getEffectiveExponent() const { return effectiveExponent; }
-    const double* getFilterNumerator() const { return filterNumerator; }
-    const double* getFilterDenominator() const { return filterDenominator; }
-    bool filterStateIsZero() const { return historyLeft.isZero() && historyRight.isZero(); }
-
-private:
-    friend class OversamplingBase2;
-
-    int requestedExponent = 0;
-    int effectiveExponent = 0;
-    double filterNumerator[oversampling::numTaps] {};
-    double filterDenominator[oversampling::numTaps] {};
-    oversampling::ChannelHistory historyLeft {};
-    oversampling::ChannelHistory historyRight {};
 };
 
 TORVANE_DSP_END

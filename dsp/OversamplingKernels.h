@@ -41,7 +41,7 @@ TORVANE_DSP_BEGIN
 
 namespace oversampling::kernels
 {
-    constexpr int past = 14; // inputs and outputs a step reads back
+    constexpr int past = numTaps - 1; // inputs and outputs a step reads back
 
     // One register per coefficient: b0..b7 (the step reads the folded
     // symmetric numerator) and a1..a14.
@@ -203,18 +203,6 @@ namespace oversampling::kernels
         }
     };
 
-    // The stage's blocks on F up-filtered sub-samples, written as the down
-    // filter's input: the clipped signal, or the sub-samples plus it.
-    template <int F, Output output, class Channels, class Blocks>
-    TORVANE_ALWAYS_INLINE void clipSubSamples (Blocks& blocks, const typename Channels::Lane* up,
-                                               typename Channels::Lane* down)
-    {
-        Channels::template runBlocks<F> (blocks, up, down);
-        if constexpr (output == Output::inputPlusClipped)
-            for (int k = 0; k < F; ++k)
-                down[k] = up[k] + down[k];
-    }
-
     struct MonoChannel
     {
         using Lane = double;
@@ -267,6 +255,9 @@ namespace oversampling::kernels
         }
     };
 
+    // The stage's blocks on the lower lanes of F up-filtered sub-samples,
+    // written as the down filter's input: the clipped signal, or the
+    // sub-samples plus it. The upper lanes (the dry path) pass unchanged.
     template <int F, Output output, class Channels, class Blocks>
     TORVANE_ALWAYS_INLINE void clipSubSamplesWithDryPath (Blocks& blocks, const typename WithDryPath<Channels>::Lane* up,
                                                           typename WithDryPath<Channels>::Lane* down)
@@ -274,7 +265,10 @@ namespace oversampling::kernels
         typename Channels::Lane wetUp[F], wetDown[F];
         for (int k = 0; k < F; ++k)
             wetUp[k] = lowLanes (up[k]);
-        clipSubSamples<F, output, Channels> (blocks, wetUp, wetDown);
+        Channels::template runBlocks<F> (blocks, wetUp, wetDown);
+        if constexpr (output == Output::inputPlusClipped)
+            for (int k = 0; k < F; ++k)
+                wetDown[k] = wetUp[k] + wetDown[k];
         for (int k = 0; k < F; ++k)
             down[k] = joinLanes (wetDown[k], highLanes (up[k]));
     }
@@ -409,24 +403,15 @@ namespace oversampling::kernels
         path.store (io);
     }
 
-    // What runs between the filters: nothing (the aligner), the stage's
-    // blocks, or the stage's blocks in the lower lanes and nothing in the
-    // dry path's upper lanes. Functions that are always inlined, so that the
-    // AVX copy of the body compiles them for AVX as well.
-    template <int F, class Lane>
+    // What runs between the filters: nothing (the aligner), or the stage's
+    // blocks in the lower lanes and nothing in the dry path's upper lanes.
+    // Functions that are always inlined, so that the AVX copy of the body
+    // compiles them for AVX as well.
+    template <int F>
     struct NothingBetween
     {
+        template <class Lane>
         TORVANE_ALWAYS_INLINE void operator() (const Lane* up, Lane* down) const { std::copy (up, up + F, down); }
-    };
-
-    template <int F, Output output, class Channels, class Blocks>
-    struct StageBetween
-    {
-        Blocks& blocks;
-        TORVANE_ALWAYS_INLINE void operator() (const typename Channels::Lane* up, typename Channels::Lane* down) const
-        {
-            clipSubSamples<F, output, Channels> (blocks, up, down);
-        }
     };
 
     template <int F, Output output, class Channels, class Blocks>
@@ -440,49 +425,54 @@ namespace oversampling::kernels
         }
     };
 
-    // The body for a stage alone (identity: the aligner) or for a stage with
-    // the model's dry path in its upper lanes.
-    template <int F, Output output, bool identity, bool withDry, class Channels, class Blocks>
-    TORVANE_ALWAYS_INLINE void pipelinedPaths (const double* numerator, const double* denominator, const Channels& io,
-                                               const Channels* dryIo, int numSamples, Blocks& blocks)
-    {
-        if constexpr (withDry)
-            pipelinedBody<F> (numerator, denominator, WithDryPath<Channels> { io, *dryIo }, numSamples,
-                              StageBesideDryPath<F, output, Channels, Blocks> { blocks });
-        else if constexpr (identity)
-            pipelinedBody<F> (numerator, denominator, io, numSamples, NothingBetween<F, typename Channels::Lane> {});
-        else
-            pipelinedBody<F> (numerator, denominator, io, numSamples, StageBetween<F, output, Channels, Blocks> { blocks });
-    }
+    // Stereo only, alone or with its dry path: mono is rare enough not to
+    // carry a second copy.
+    template <class Channels>
+    constexpr bool hasAvxCopy = std::is_same_v<Channels, StereoChannels>
+                                || std::is_same_v<Channels, WithDryPath<StereoChannels>>;
 
 #if TORVANE_X86_DISPATCH
     // The same body compiled for processors with AVX: the three-operand
     // encoding of the same double and float operations needs fewer register
     // copies. The results are the same bits (nothing is fused: the engine is
     // built with -ffp-contract=off, and AVX alone has no fused multiply-add).
-    template <int F, Output output, bool identity, bool withDry, class Channels, class Blocks>
+    template <int F, class Channels, class Clip>
     __attribute__ ((target ("avx"))) void pipelinedAvx (const double* numerator, const double* denominator,
-                                                         const Channels& io, const Channels* dryIo, int numSamples,
-                                                         Blocks& blocks)
+                                                         const Channels& io, int numSamples, const Clip& clip)
     {
-        pipelinedPaths<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
+        pipelinedBody<F> (numerator, denominator, io, numSamples, clip);
     }
 #endif
 
-    template <int F, Output output, bool identity, bool withDry, class Channels, class Blocks>
-    void processPipelined (const double* numerator, const double* denominator, const Channels& io,
-                           const std::remove_reference_t<Channels>* dryIo, int numSamples, Blocks& blocks)
+    template <int F, class Channels, class Clip>
+    void processPipelined (const double* numerator, const double* denominator, const Channels& io, int numSamples,
+                           const Clip& clip)
     {
 #if TORVANE_X86_DISPATCH
-        // Stereo only: mono is rare enough not to carry a second copy.
-        if constexpr (std::is_same_v<Channels, StereoChannels>)
+        if constexpr (hasAvxCopy<Channels>)
             if (cpu::useAvx)
             {
-                pipelinedAvx<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
+                pipelinedAvx<F> (numerator, denominator, io, numSamples, clip);
                 return;
             }
 #endif
-        pipelinedPaths<F, output, identity, withDry> (numerator, denominator, io, dryIo, numSamples, blocks);
+        pipelinedBody<F> (numerator, denominator, io, numSamples, clip);
+    }
+
+    // The aligner: the up and down filters with nothing between them.
+    template <int F, class Channels>
+    void processAligned (const double* numerator, const double* denominator, const Channels& io, int numSamples)
+    {
+        processPipelined<F> (numerator, denominator, io, numSamples, NothingBetween<F> {});
+    }
+
+    // A stage's channels with the model's dry path in their upper lanes.
+    template <int F, Output output, class Channels, class Blocks>
+    void processWithDryPath (const double* numerator, const double* denominator, const Channels& io,
+                             const Channels& dryIo, int numSamples, Blocks& blocks)
+    {
+        processPipelined<F> (numerator, denominator, WithDryPath<Channels> { io, dryIo }, numSamples,
+                             StageBesideDryPath<F, output, Channels, Blocks> { blocks });
     }
 
     // At 1x no filter runs and each input sample is its own sub-sample, so

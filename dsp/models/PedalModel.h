@@ -292,7 +292,6 @@ public:
     }
 
     //==============================================================================
-    bool isTimerRunning() const { return oversamplingTimerRunning; }
     bool isOversamplingChangePending() const override { return oversamplingTimerRunning; }
 
     ModelFadeState getFadeState() const { return fadeState; }
@@ -502,23 +501,18 @@ private:
     template <bool stereo>
     void processChain (float* left, float* right, int n)
     {
-        // The dry copy goes through the aligner; the fast build hands it to
-        // the clipping stage, which runs it in the same pass as its own
-        // filters (the aligner's result does not depend on when it runs).
+        // The dry copy goes through the aligner: the clipping stage runs it
+        // with its next block, in the same pass as its own filters where it
+        // can (the aligner's result does not depend on when it runs).
         std::copy (left, left + n, dryCopyL.data());
         if constexpr (stereo)
-        {
             std::copy (right, right + n, dryCopyR.data());
-            if constexpr (TORVANE_SCALAR_DSP)
-                dryAlignment.processStereo (dryCopyL.data(), dryCopyR.data(), n);
+        chain.clippingStage().runDryPathWithNextBlock (dryAlignment, dryCopyL.data(), stereo ? dryCopyR.data() : nullptr);
+
+        if constexpr (stereo)
             inputGain.processStereo (left, right, n);
-        }
         else
-        {
-            if constexpr (TORVANE_SCALAR_DSP)
-                dryAlignment.processMono (dryCopyL.data(), n);
             inputGain.processMono (left, n);
-        }
 
         // Input peak meter after the input gain, and the clip light: lit by a
         // full-scale sample, it stays lit until clipHold has climbed back to 1
@@ -557,12 +551,8 @@ private:
             clipLevel.store (0.0f, std::memory_order_relaxed);
         }
 
-        forEachStage ([this, left, right, n] (auto& stage)
+        forEachStage ([left, right, n] (auto& stage)
         {
-            if constexpr (! TORVANE_SCALAR_DSP)
-                if (isClippingStage (stage))
-                    chain.clippingStage().runDryPathWithNextBlock (dryAlignment, dryCopyL.data(),
-                                                                   stereo ? dryCopyR.data() : nullptr);
             if constexpr (stereo)
                 stage.processStereo (left, right, n);
             else

@@ -267,7 +267,7 @@ TEST (PedalModel, OversamplingChangeFadesOutAppliesAndFadesIn)
     model.parameterChanged (6);
     EXPECT_EQ (model.getFadeState(), OCDOverdrive2::fadeOutToSilence);
     EXPECT_EQ (model.getModelFadeLength(), 11025);
-    EXPECT_TRUE (model.isTimerRunning());
+    EXPECT_TRUE (model.isOversamplingChangePending());
 
     // Still the old factor while fading out; the ticks at 4410 and 8820
     // samples find the chain still sounding.
@@ -291,11 +291,11 @@ TEST (PedalModel, OversamplingChangeFadesOutAppliesAndFadesIn)
             EXPECT_EQ (v, 0.0f);
         processed += 256;
     }
-    EXPECT_TRUE (model.isTimerRunning());
+    EXPECT_TRUE (model.isOversamplingChangePending());
     EXPECT_EQ (model.getChain().diodeStage.getActiveExponent(), 0);
 
     block (model, 256);
-    EXPECT_FALSE (model.isTimerRunning());
+    EXPECT_FALSE (model.isOversamplingChangePending());
     EXPECT_EQ (model.getChain().diodeStage.getActiveExponent(), 3);
     EXPECT_EQ (model.getDryAlignment().getEffectiveExponent(), 3);
     EXPECT_EQ (model.getFadeState(), OCDOverdrive2::fadeInFromSilence);
@@ -370,7 +370,7 @@ TEST (PedalModel, OversamplingChangeWhileOffAppliesAtTheFirstTickWithoutFade)
     block (model, 1);
     EXPECT_EQ (model.getChain().diodeStage.getActiveExponent(), 2);
     EXPECT_EQ (model.getFadeState(), OCDOverdrive2::bypassed);
-    EXPECT_FALSE (model.isTimerRunning());
+    EXPECT_FALSE (model.isOversamplingChangePending());
 }
 
 TEST (PedalModel, PrepareDuringAFadeSettlesAtOnce)
@@ -387,7 +387,7 @@ TEST (PedalModel, PrepareDuringAFadeSettlesAtOnce)
     EXPECT_EQ (model.getWetGain(), 1.0f);
     EXPECT_EQ (model.getChain().diodeStage.getActiveExponent(), 3);
     EXPECT_EQ (model.getModelFadeLength(), 3969);
-    EXPECT_FALSE (model.isTimerRunning());
+    EXPECT_FALSE (model.isOversamplingChangePending());
 
     for (int i = 0; i < 8; ++i)
         block (model, 2048);
