@@ -1,6 +1,7 @@
 // How long opening the plug-in's window takes: createEditor builds the 29
-// children and decodes the window's images every time (nothing is cached),
-// the three large knob strips among them. "createEditor" times the
+// children and takes the window's images from JUCE's image cache, so only
+// the first window of a process decodes them (the three large knob strips
+// above all); the repetitions measure the later ones. "createEditor" times the
 // construction alone; "openAndClose" adds the destruction, which rewrites the
 // settings file. The special folders point at a temporary folder, so the
 // settings file and the presets folder are written there.
