@@ -105,13 +105,15 @@ protected:
         // Left and right in the lanes of one register, the histories held in
         // registers across the block; the coefficients are broadcast once
         // when no ramp runs.
-        sdomain::StereoSteps<N> steps (historyLeft, historyRight);
+        Double2 h[2 * N], c[numCoefficients];
+        for (int k = 0; k < 2 * N; ++k)
+            h[k] = makePair (historyLeft[k], historyRight[k]);
         const Double2 gain = broadcast<Double2> (outputGain);
         const auto run = [&] (int from, int to)
         {
             for (int i = from; i < to; ++i)
             {
-                const Double2 y = steps (makePair ((double) left[i], (double) right[i])) * gain;
+                const Double2 y = sdomain::step<N> (c, h, makePair ((double) left[i], (double) right[i])) * gain;
                 left[i] = (float) y[0];
                 right[i] = (float) y[1];
             }
@@ -121,12 +123,19 @@ protected:
         for (; i < numSamples && rampCounter < coefficientRampLength; ++i)
         {
             advanceRamp();
-            steps.load (currentCoefficients);
+            for (int k = 0; k < numCoefficients; ++k)
+                c[k] = broadcast<Double2> (currentCoefficients[k]);
             run (i, i + 1);
         }
-        steps.load (currentCoefficients);
+        for (int k = 0; k < numCoefficients; ++k)
+            c[k] = broadcast<Double2> (currentCoefficients[k]);
         run (i, numSamples);
-        steps.store();
+
+        for (int k = 0; k < 2 * N; ++k)
+        {
+            historyLeft[k] = h[k][0];
+            historyRight[k] = h[k][1];
+        }
 #endif
     }
 

@@ -100,43 +100,6 @@ namespace sdomain
         h[N] = y;
         return y;
     }
-
-    // The filters of a stereo pair in the lanes of one register: the two
-    // histories are packed on construction and written back by store; load
-    // broadcasts a set of coefficients to both lanes. Meant to live in one
-    // function, so that histories and coefficients stay in registers.
-    template <int N>
-    struct StereoSteps
-    {
-        static constexpr int numCoefficients = 2 * N + 1;
-
-        StereoSteps (double* historyLeft, double* historyRight) : left (historyLeft), right (historyRight)
-        {
-            for (int k = 0; k < 2 * N; ++k)
-                h[k] = makePair (left[k], right[k]);
-        }
-
-        TORVANE_ALWAYS_INLINE void load (const double* coefficients)
-        {
-            for (int k = 0; k < numCoefficients; ++k)
-                c[k] = broadcast<Double2> (coefficients[k]);
-        }
-
-        TORVANE_ALWAYS_INLINE Double2 operator() (Double2 x) { return step<N> (c, h, x); }
-
-        void store() const
-        {
-            for (int k = 0; k < 2 * N; ++k)
-            {
-                left[k] = h[k][0];
-                right[k] = h[k][1];
-            }
-        }
-
-        double* left;
-        double* right;
-        Double2 h[2 * N], c[numCoefficients];
-    };
 }
 
 TORVANE_DSP_END

@@ -104,20 +104,30 @@ public:
         for (int k = 0; k < n; ++k)
             processSampleStereo (left + k, right + k);
 #else
-        sdomain::StereoSteps<N> steps (historyLeft, historyRight);
-        steps.load (currentCoefficients);
+        Double2 h[2 * N], c[numCoefficients];
+        for (int j = 0; j < 2 * N; ++j)
+            h[j] = makePair (historyLeft[j], historyRight[j]);
+        for (int j = 0; j < numCoefficients; ++j)
+            c[j] = broadcast<Double2> (currentCoefficients[j]);
+
         for (int k = 0; k < n; ++k)
         {
             if (rampCounter < coefficientRampLength)
             {
                 advanceRamp();
-                steps.load (currentCoefficients);
+                for (int j = 0; j < numCoefficients; ++j)
+                    c[j] = broadcast<Double2> (currentCoefficients[j]);
             }
-            const Double2 y = steps (makePair (left[k], right[k]));
+            const Double2 y = sdomain::step<N> (c, h, makePair (left[k], right[k]));
             left[k] = y[0];
             right[k] = y[1];
         }
-        steps.store();
+
+        for (int j = 0; j < 2 * N; ++j)
+        {
+            historyLeft[j] = h[j][0];
+            historyRight[j] = h[j][1];
+        }
 #endif
     }
 
