@@ -88,12 +88,13 @@ TEST_F (EditorSnapshots, WritesTheOpenOptionMenu)
     editor->setVisible (true);
     editor->addToDesktop (0);
 
+    // Drawn at once, without running the message loop: on a display without
+    // a window manager no window has the focus, and an open menu closes
+    // itself within milliseconds when it sees none.
     editor->fileButtonClicked();
     juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (menu, nullptr);
-    pumpUntil ([&] { return menu->isShowing(); });
     menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));   // "Save Preset" highlighted
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     auto image = snapshot (*editor);
     {
@@ -104,5 +105,5 @@ TEST_F (EditorSnapshots, WritesTheOpenOptionMenu)
     writeSnapshot (image, "editor-option-menu.png");
 
     menu->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    pumpUntil ([&] { return menu == nullptr; });
+    EXPECT_TRUE (pumpUntil ([&] { return menu == nullptr; }));
 }

@@ -3,15 +3,14 @@
 // the presets folder, folder scans that always end, and choices made in the
 // popup menu and handled in its asynchronous callback.
 
+#include "MenuTestSupport.h"
 #include "PluginProcessor.h"
-#include "UiTestSupport.h"
 #include "VantikPresetMenu.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <functional>
 #include <memory>
 
 namespace
@@ -35,53 +34,8 @@ namespace
         return entries.joinIntoString (", ");
     }
 
-    // Opens the menu as a click does; returns the open menu, if one is shown.
-    // The look-and-feel opens menus inside a component rather than as windows
-    // of their own (a window of its own needs a window manager); placing a
-    // menu still needs a display.
     using uitest::hasDisplay;
-
-    struct MenuHost : juce::LookAndFeel_V4
-    {
-        MenuHost()
-        {
-            area.setBounds (0, 0, 800, 600);
-            juce::LookAndFeel::setDefaultLookAndFeel (this);
-        }
-        ~MenuHost() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-
-        juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options&) override { return &area; }
-
-        juce::Component area;
-    };
-
-    juce::Component* openMenu (VantikOptionMenuTree& tree)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        tree.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {},
-                                          juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                          juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                          juce::MouseInputSource::defaultTiltY, &tree, &tree, now, {}, now, 1, false));
-        return juce::Component::getCurrentlyModalComponent();
-    }
-
-    // Picks entry n (1-based; 0 picks nothing) of the open menu, then runs the
-    // message loop until the menu is gone (its callback runs in the same pass).
-    bool pickEntry (juce::Component* menuWindow, int n, const std::function<void()>& beforeCallback = {})
-    {
-        juce::Component::SafePointer<juce::Component> window (menuWindow);
-        if (window == nullptr)
-            return false;
-        for (int i = 0; i < n; ++i)
-            window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-        if (n > 0)
-            window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        if (beforeCallback)
-            beforeCallback();
-        for (int i = 0; i < 400 && window != nullptr; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        return window == nullptr;
-    }
+    using namespace menutest;
 
     class PresetMenu : public ::testing::Test
     {
