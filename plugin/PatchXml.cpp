@@ -495,24 +495,40 @@ namespace
 //==============================================================================
 // Writers
 
-std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::createStateXml (bool presetFile) const
+namespace
+{
+    // The root, the device name and the Properties element with the three
+    // attributes every form starts with; returns the Properties element.
+    juce::XmlElement& addPatchHeader (juce::XmlElement& root)
+    {
+        root.setAttribute ("version", patchVersion);
+        root.createNewChildElement (deviceNameTag)->addTextElement (torvane::productName);
+
+        auto* properties = root.createNewChildElement (propertiesTag);
+        properties->setAttribute ("deviceProductID", torvane::productIdentifier);
+        properties->setAttribute ("deviceVersion", torvane::productVersion);
+        properties->setAttribute ("presetVersion", patchVersion);
+        return *properties;
+    }
+}
+
+std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::createPresetXml (int program, int channel) const
 {
     auto root = std::make_unique<juce::XmlElement> (rootTag);
-    root->setAttribute ("version", patchVersion);
-    root->createNewChildElement (deviceNameTag)->addTextElement (torvane::productName);
+    writeChannelValues (addPatchHeader (*root), juce::jlimit (0, numPrograms - 1, program), safeChannel (channel));
+    return root;
+}
 
-    auto* properties = root->createNewChildElement (propertiesTag);
-    properties->setAttribute ("deviceProductID", torvane::productIdentifier);
-    properties->setAttribute ("deviceVersion", torvane::productVersion);
-    properties->setAttribute ("presetVersion", patchVersion);
-
+std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::createStateXml (bool presetFile) const
+{
     if (presetFile)
     {
-        const auto& program = programs[(size_t) currentProgram.load()];
-        writeChannelValues (*properties, currentProgram.load(), safeChannel (program.activeChannel.load()));
-        return root;
+        const int program = currentProgram.load();
+        return createPresetXml (program, programs[(size_t) program].activeChannel.load());
     }
 
+    auto root = std::make_unique<juce::XmlElement> (rootTag);
+    auto* properties = &addPatchHeader (*root);
     properties->setAttribute ("activePreset", currentProgram.load());
     for (int p = 0; p < numPrograms; ++p)
     {
@@ -863,10 +879,19 @@ int TorvaneXR7114AudioProcessor::loadPresetFile (const juce::File& file)
 
 bool TorvaneXR7114AudioProcessor::savePresetFile (const juce::File& file) const
 {
+    const int program = currentProgram.load();
+    return savePresetFile (file, program, programs[(size_t) program].activeChannel.load());
+}
+
+// A folder is never written over (the framework would remove an empty one and
+// retry for half a second on any other). The document goes to a temporary file
+// that then replaces the target, so a write that fails leaves an existing
+// preset whole and creates no empty one.
+bool TorvaneXR7114AudioProcessor::savePresetFile (const juce::File& file, int program, int channel) const
+{
     const auto target = torvane::resolvePresetPath (file.getFullPathName());
-    if (target == juce::File())
+    if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
         return false;
 
-    target.create();   // makes the missing parent folders
-    return createStateXml (true)->writeTo (target);
+    return createPresetXml (program, channel)->writeTo (target);
 }

@@ -173,8 +173,12 @@ public:
     juce::RangedAudioParameter* getHostParameter (int index) const;
 
     //==============================================================================
-    // Patch XML: host state chunks and preset files.
+    // Patch XML: host state chunks and preset files. The preset-file form of
+    // createStateXml holds the current program's active channel;
+    // createPresetXml holds any program's channel (the channel as safeChannel
+    // reads it, the program limited to 0..11).
     std::unique_ptr<juce::XmlElement> createStateXml (bool presetFile) const;
+    std::unique_ptr<juce::XmlElement> createPresetXml (int program, int channel) const;
     std::unique_ptr<juce::XmlElement> createCurrentProgramStateXml() const;
     int readStateOrPresetXml (const juce::XmlElement* xml, bool presetFile);
     bool readCurrentProgramState (const juce::XmlElement* xml);
@@ -206,10 +210,13 @@ public:
     // read or lies outside the presets folder). The preset path and
     // presetChanged are left to the caller.
     int loadPresetFile (const juce::File& file);
-    // Writes the current values as a preset file, creating missing parent
-    // folders; false when the file lies outside the presets folder or
-    // cannot be written.
+    // Writes the current values, or those of a program's channel, as a
+    // preset file, creating missing parent folders; false, and nothing
+    // written, when the file lies outside the presets folder or is a folder,
+    // and false when it cannot be written (an existing file then keeps its
+    // old contents).
     bool savePresetFile (const juce::File& file) const;
+    bool savePresetFile (const juce::File& file, int program, int channel) const;
 
     //==============================================================================
     // Meters of the current model, read by the editor.

@@ -216,6 +216,7 @@ void TorvaneXR7114AudioProcessorEditor::buildChildren()
     alert_ = std::make_unique<VantikAlertComponent> ("alert_");
     add (*alert_, false);
     alert_->setParentIsModal (false);
+    overwritePresetComponent_->setErrorAlert (alert_.get());   // a save that fails says so
 }
 
 TorvaneXR7114AudioProcessorEditor::~TorvaneXR7114AudioProcessorEditor()

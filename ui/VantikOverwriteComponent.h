@@ -1,13 +1,14 @@
 #pragma once
 
 #include "VantikAlertComponent.h"
+#include "VantikPresetMenu.h"
 
 class TorvaneXR7114AudioProcessor;
-class VantikPresetMenu;
 
-// Asks before an existing preset file is overwritten; OK writes the current
-// sound over it through the preset menu and hides, CANCEL only hides. Only a
-// file inside the presets folder is ever written.
+// Asks before an existing preset file is overwritten; OK writes the program
+// and channel the prompt was opened for over it through the preset menu and
+// hides, CANCEL only hides. Only a file inside the presets folder is ever
+// written. A write that fails hides the prompt and shows the error alert.
 class VantikOverwriteComponent : public VantikAlertComponent
 {
 public:
@@ -19,28 +20,45 @@ public:
     void setPresetFile (const juce::File& file) { presetFile = file; }
     const juce::File& getPresetFile() const noexcept { return presetFile; }
 
-    // Sets the file, the question naming it relative to the presets folder,
-    // and shows OK and CANCEL with the warning icon.
+    // The panel that tells of a write that failed (set once by the owner):
+    // shown after the prompt has hidden, so it sits where the prompt was.
+    void setErrorAlert (VantikAlertComponent* alert) noexcept { errorAlert = alert; }
+
+    // Sets the file, the program and channel to write (by default the ones
+    // playing now), the question naming the file relative to the presets
+    // folder, and shows OK and CANCEL with the warning icon.
     void askToOverwrite (const juce::File& file);
+    void askToOverwrite (const juce::File& file, ProgramChannel programChannel);
     // The question for a file: "Are you sure you want to overwrite this
     // preset?", a blank line and the file's path relative to the presets
     // folder in double quotes.
     static juce::String overwriteQuestion (const juce::File& file);
+    // The error for a preset that could not be saved, in the same form:
+    // "Couldn't save the preset!", a blank line and the quoted name.
+    static juce::String saveFailedMessage (const juce::File& file);
+    // Shows that error on an alert, with the error icon and OK alone.
+    static void showSaveFailed (VantikAlertComponent& alert, const juce::File& file);
 
     void okButtonClicked() override;
     void cancelButtonClicked() override;
 
 protected:
+    // Writes the file, hides the prompt and, when the write failed, shows the
+    // error alert; true when written.
+    bool overwriteAndHide();
+
     juce::File presetFile;
+    ProgramChannel target;
     TorvaneXR7114AudioProcessor* processor = nullptr;
     VantikPresetMenu* presetMenu = nullptr;
+    VantikAlertComponent* errorAlert = nullptr;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantikOverwriteComponent)
 };
 
 // The prompt nested in the save browser: after writing it also closes the
-// browser.
+// browser; after a failed write the browser stays open under the error.
 class VantikOverwriteComponent2 : public VantikOverwriteComponent
 {
 public:

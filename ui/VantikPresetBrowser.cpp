@@ -16,6 +16,11 @@ VantikPresetBrowser::VantikPresetBrowser (const juce::String& componentName, con
 {
     addChildComponent (overwriteComponent_);
     overwriteComponent_.setParentIsModal (true);
+    overwriteComponent_.setErrorAlert (&alertComponent_);
+
+    addChildComponent (alertComponent_);
+    alertComponent_.setBounds (0, 0, 325, 500);
+    alertComponent_.setParentIsModal (true);
 }
 
 VantikPresetBrowser::~VantikPresetBrowser() = default;
@@ -27,6 +32,11 @@ void VantikPresetBrowser::show()
     // existed when the browser was built.
     if (auto* browser = getFileBrowser(); browser != nullptr && ! torvane::isInsidePresetsFolder (browser->getRoot()))
         browser->setRoot (torvane::presetsFolder());
+
+    // The sound to save is the one playing now; a program or channel change
+    // while the browser is open (from the host) does not change it.
+    if (processor != nullptr)
+        target = ProgramChannel::current (*processor);
 
     VantikFileBrowser::show();
 }
@@ -46,8 +56,9 @@ juce::File VantikPresetBrowser::getSaveTarget() const
     if (! path.endsWith (torvane::presetFileExtension))
         path << torvane::presetFileExtension;
 
-    const juce::File target (path);
-    return torvane::isInsidePresetsFolder (target) ? target : juce::File();
+    // A folder of that name is never written over.
+    const juce::File file (path);
+    return torvane::isInsidePresetsFolder (file) && ! file.isDirectory() ? file : juce::File();
 }
 
 void VantikPresetBrowser::timerCallback()
@@ -67,20 +78,24 @@ void VantikPresetBrowser::saveSelectedPreset()
     if (presetMenu == nullptr || processor == nullptr)
         return;
 
-    const auto target = getSaveTarget();
-    if (target == juce::File())
+    const auto file = getSaveTarget();
+    if (file == juce::File())
         return;
 
-    if (! target.existsAsFile())
+    if (file.existsAsFile())
     {
-        presetMenu->savePresetAsCurrent (*processor, target);
+        overwriteComponent_.setBounds (0, 0, 325, 500);
+        overwriteComponent_.askToOverwrite (file, target);
+    }
+    else if (presetMenu->savePreset (*processor, file, target))
+    {
         getFileBrowser()->refresh();
         hide();
-        return;
     }
-
-    overwriteComponent_.setBounds (0, 0, 325, 500);
-    overwriteComponent_.askToOverwrite (target);
+    else
+    {
+        VantikOverwriteComponent::showSaveFailed (alertComponent_, file);
+    }
 }
 
 void VantikPresetBrowser::okButtonClicked()

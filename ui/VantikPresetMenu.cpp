@@ -2,6 +2,12 @@
 
 #include "PluginProcessor.h"
 
+ProgramChannel ProgramChannel::current (TorvaneXR7114AudioProcessor& processor)
+{
+    const int program = processor.getCurrentProgram();
+    return { program, TorvaneXR7114AudioProcessor::safeChannel (processor.getProgramSlot (program).activeChannel.load()) };
+}
+
 VantikPresetMenu::VantikPresetMenu (const juce::String& componentName)
     : VantikOptionMenuTree (componentName)
 {
@@ -52,24 +58,23 @@ int VantikPresetMenu::loadPreset (TorvaneXR7114AudioProcessor* processor, const 
     return processor->readStateOrPresetXml (presetXml.get(), true);
 }
 
-// A write that fails leaves the file missing (the name shows the marker as a
-// path outside the tree) or leaves an older file in place, whose values are
-// not the current ones: the marker is shown in both cases.
-void VantikPresetMenu::savePreset (TorvaneXR7114AudioProcessor* processor, const juce::String& path)
+bool VantikPresetMenu::savePreset (TorvaneXR7114AudioProcessor* processor, const juce::String& path)
 {
-    if (processor == nullptr)
-        return;
-
-    const auto file = fileForPath (path);
-    const bool written = processor->savePresetFile (file);
-
-    setCurrentItemPath (relativePathOf (file.getFullPathName()));
-    if (! written)
-        markModified();
+    return processor != nullptr && savePreset (*processor, fileForPath (path), ProgramChannel::current (*processor));
 }
 
-void VantikPresetMenu::savePresetAsCurrent (TorvaneXR7114AudioProcessor& processor, const juce::File& file)
+bool VantikPresetMenu::savePreset (TorvaneXR7114AudioProcessor& processor, const juce::File& file, ProgramChannel target)
 {
-    savePreset (&processor, file.getFullPathName());
-    processor.setCurrentPresetPath (getCurrentItemPath());
+    const auto resolved = fileForPath (file.getFullPathName());
+    if (! processor.savePresetFile (resolved, target.program, target.channel))
+        return false;
+
+    const auto path = relativePathOf (resolved.getFullPathName());
+    processor.getProgramSlot (target.program).setPresetPath (target.channel, path);
+
+    // The label names the preset playing, which this is only if the program
+    // and channel saved are still the current ones.
+    if (target == ProgramChannel::current (processor))
+        setCurrentItemPath (path);
+    return true;
 }

@@ -6,6 +6,17 @@
 
 class TorvaneXR7114AudioProcessor;
 
+// One channel of one program: what a save writes.
+struct ProgramChannel
+{
+    int program = 0;
+    int channel = 0;
+
+    // The program and channel playing now.
+    static ProgramChannel current (TorvaneXR7114AudioProcessor& processor);
+    bool operator== (const ProgramChannel& other) const noexcept { return program == other.program && channel == other.channel; }
+};
+
 // The editor's preset menu: the option-menu tree over the presets folder, which
 // loads and saves presets through the processor and shows a "*" behind the
 // name when the sound no longer matches the preset file.
@@ -28,13 +39,15 @@ public:
     // another product, 4 made by a newer version (loaded). Changes neither
     // the label nor the current item.
     int loadPreset (TorvaneXR7114AudioProcessor* processor, const juce::String& path);
-    // Writes the current values to a preset file and makes it the current
-    // item. The name shows the marker when nothing could be written.
-    void savePreset (TorvaneXR7114AudioProcessor* processor, const juce::String& path);
-    // What SAVE and OVERWRITE do: savePreset to the file, then the written
-    // preset becomes the current channel's preset path. The host is told by
-    // the caller.
-    void savePresetAsCurrent (TorvaneXR7114AudioProcessor& processor, const juce::File& file);
+    // Writes the current program's active channel to a preset file, as
+    // savePreset below.
+    bool savePreset (TorvaneXR7114AudioProcessor* processor, const juce::String& path);
+    // Writes one program's channel to a preset file. Written: the file becomes
+    // that channel's preset path and, when that channel is still the one
+    // playing, the current item, shown without the marker. Not written
+    // (outside the presets folder, a folder, or a failed write): nothing
+    // changes, and false.
+    bool savePreset (TorvaneXR7114AudioProcessor& processor, const juce::File& file, ProgramChannel target);
     // Sets the flag alone; the text is not touched.
     void setModified (bool isModified) { modified = isModified; }
 

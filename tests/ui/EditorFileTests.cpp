@@ -92,6 +92,67 @@ TEST_F (EditorFiles, SavePresetAsksBeforeOverwritingAPresetOfTheFolder)
     EXPECT_FALSE (panel<VantikPresetBrowser> (*editor, "savePresetBrowser_")->isVisible());
 }
 
+// "Save Preset" asked on program 0, and the host switches to program 3 before
+// OK (a foot controller does this): the file gets program 0's sound and stays
+// program 0's preset; program 3 plays on with its own preset and name.
+TEST_F (EditorFiles, SavePresetWritesTheProgramItWasAskedFor)
+{
+    constexpr int tone = Processor::toneIndex;
+    setValue (tone, 0.9f);
+    writePreset ("Lead.txrp");
+    setValue (tone, 0.2f);
+    processor().setCurrentPresetPath ("Lead.txrp");
+    auto& three = processor().getProgramSlot (3);
+    three.value[0][tone] = 0.8f;
+    three.setPresetPath (0, "Three.txrp");
+    const auto editor = openQuietEditor();
+
+    editor->handleOptionMenuResult (1);
+    auto* overwrite = panel<VantikOverwriteComponent> (*editor, "overwritePresetComponent_");
+    ASSERT_TRUE (overwrite->isVisible());
+    processor().setCurrentProgram (3);
+    click (*child<juce::Button> (*overwrite, "OK"));
+
+    EXPECT_FALSE (overwrite->isVisible());
+    Processor check;
+    ASSERT_EQ (check.loadPresetFile (presets().getChildFile ("Lead.txrp")), 1);
+    EXPECT_NEAR (check.getHostParameter (tone)->getValue(), 0.2f, 1e-5f);
+    EXPECT_EQ (processor().getProgramSlot (0).getPresetPath (0), "Lead.txrp");
+    EXPECT_EQ (three.getPresetPath (0), "Three.txrp");
+    EXPECT_NEAR (value (tone), 0.8f, 1e-5f);
+    editor->timerCallback();
+    EXPECT_EQ (child<juce::Label> (*editor, "presetMenu_")->getText(), "Three*");
+}
+
+// A write that fails (the preset became a folder while the prompt was open)
+// closes the prompt and says so with the error icon; nothing is written.
+TEST_F (EditorFiles, ASavePresetThatCannotWriteSaysSo)
+{
+    writePreset ("Lead.txrp");
+    processor().setCurrentPresetPath ("Lead.txrp");
+    const auto editor = openQuietEditor();
+
+    editor->handleOptionMenuResult (1);
+    auto* overwrite = panel<VantikOverwriteComponent> (*editor, "overwritePresetComponent_");
+    ASSERT_TRUE (overwrite->isVisible());
+    ASSERT_TRUE (presets().getChildFile ("Lead.txrp").deleteFile());
+    ASSERT_TRUE (presets().getChildFile ("Lead.txrp").createDirectory());
+    click (*child<juce::Button> (*overwrite, "OK"));
+
+    EXPECT_FALSE (overwrite->isVisible());
+    auto* alert = panel<VantikAlertComponent> (*editor, "alert_");
+    EXPECT_TRUE (alert->isVisible());
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), alert);
+    EXPECT_EQ (alert->getMessage(), "Couldn't save the preset!\n\n\"Lead.txrp\"");
+    EXPECT_TRUE (sameImage (alert->getLoadedIcon(), vantik::overlay::alertIcon (4)));
+    EXPECT_TRUE (presets().getChildFile ("Lead.txrp").isDirectory());
+    EXPECT_EQ (processor().getCurrentPresetPath(), "Lead.txrp");
+
+    click (*child<juce::Button> (*alert, "OK"));
+    EXPECT_FALSE (alert->isVisible());
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
+
 // Saving over needs a file inside the presets folder. A preset path that is
 // empty, names no file, names a folder or leads out of the folder (a host
 // state can carry any path) opens the save browser, and nothing is written.

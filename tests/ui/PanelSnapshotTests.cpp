@@ -127,6 +127,18 @@ TEST_F (PanelSnapshots, SaveBrowserWithItsNestedPanels)
     write ("save-browser-overwrite");
     browser.getOverwriteComponent().hide();
 
+    // A save that cannot be written (here below a file of that name): the
+    // error over the browser.
+    ASSERT_TRUE (root.getChildFile ("Notes").replaceWithText ("a file, not a folder"));
+    browser.getFileBrowser()->setFileName ("Notes" + juce::File::getSeparatorString() + "Lead");
+    browser.timerCallback();
+    browser.okButtonClicked();
+    ASSERT_TRUE (browser.getAlert().isVisible());
+    EXPECT_EQ (window.getComponentAt (5, 5), &browser.getAlert());
+    write ("save-browser-save-failed");
+    browser.getAlert().hide();
+    EXPECT_EQ (topModal(), &browser);
+
     auto& newFolder = *browser.getNewFolderComponent();
     browser.newFolderButtonClicked();
     ASSERT_TRUE (newFolder.isVisible());

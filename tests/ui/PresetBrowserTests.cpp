@@ -12,6 +12,7 @@
 #include "VantikPresetBrowser.h"
 #include "VantikPresetMenu.h"
 
+#include <functional>
 #include <map>
 
 using namespace paneltest;
@@ -76,6 +77,35 @@ namespace
         juce::Button& newFolder() { return *child<juce::Button> (browser, "New Folder"); }
         VantikOverwriteComponent2& prompt() { return browser.getOverwriteComponent(); }
 
+        VantikAlertComponent* alert() { return child<VantikAlertComponent> (browser, "alertComponent_"); }
+
+        // With a name: the browser's alert says that this preset could not be
+        // saved, with the error icon, above the browser; its OK gives the
+        // browser back. Without: no alert is shown.
+        void expectSaveError (const juce::String& relativeName)
+        {
+            auto* shown = alert();
+            if (relativeName.isEmpty())
+            {
+                EXPECT_TRUE (shown == nullptr || ! shown->isVisible());
+                return;
+            }
+
+            ASSERT_NE (shown, nullptr);
+            EXPECT_TRUE (shown->isVisible());
+            EXPECT_EQ (topModal(), shown);
+            EXPECT_EQ (shown->getMessage(), "Couldn't save the preset!\n\n\"" + relativeName + "\"");
+            EXPECT_TRUE (sameImage (shown->getLoadedIcon(), vantik::overlay::alertIcon (4)));
+            EXPECT_EQ (shown->getBounds(), browser.getLocalBounds());
+            EXPECT_EQ (browser.getIndexOfChildComponent (shown), browser.getNumChildComponents() - 1) << "drawn on top";
+
+            child<juce::Button> (*shown, "OK")->triggerClick();
+            pump();
+            EXPECT_FALSE (shown->isVisible());
+            EXPECT_EQ (topModal(), &browser);
+            EXPECT_TRUE (browser.isVisible());
+        }
+
         // Everything a save could touch: the Documents tree and the folder
         // outside it.
         std::map<juce::String, juce::String> allFiles() const
@@ -102,7 +132,7 @@ namespace
 
 TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
 {
-    enum Outcome { writes, asks, nothing };
+    enum Outcome { writes, asks, fails, nothing };
     struct Case
     {
         juce::String label;
@@ -114,6 +144,8 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
     };
 
     const auto abs = [] (const juce::File& f) { return f.getFullPathName(); };
+    ASSERT_TRUE (root.getChildFile ("Folder.txrp").createDirectory());
+    ASSERT_TRUE (root.getChildFile ("Note").replaceWithText ("a file, not a folder"));
     const Case cases[] = {
         { "new name", root, "Lead", true, true, writes, "Lead.txrp" },
         { "name with the extension", root, "Lead.txrp", true, true, writes, "Lead.txrp" },
@@ -125,6 +157,8 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
         { "existing preset in a sub-folder", root.getChildFile ("Sub"), "Deep", true, true, asks, "Sub" + sep + "Deep.txrp" },
         { "empty name", root, "", false, true, nothing, {} },
         { "existing folder", root, "Sub", false, true, nothing, {} },
+        { "a folder named like the preset", root, "Folder", false, true, nothing, {} },
+        { "below a file", root, "Note" + sep + "Lead", true, true, fails, "Note" + sep + "Lead.txrp" },
         { "the folder's parent", root.getParentDirectory(), "Lead", false, false, nothing, {} },
         { "the folder's parent, empty name", root.getParentDirectory(), "", false, false, nothing, {} },
         { "the folder typed from its parent", root.getParentDirectory(), root.getFileName(), false, false, nothing, {} },
@@ -183,6 +217,7 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
             EXPECT_EQ (processor.getCurrentPresetPath(), "Init.txrp");
             EXPECT_TRUE (browser.isVisible());
             EXPECT_EQ (prompt().isVisible(), c.outcome == asks);
+            expectSaveError (c.outcome == fails ? c.written : juce::String());
 
             if (c.outcome == asks)
             {
@@ -237,6 +272,94 @@ TEST_F (PresetBrowser, TheNestedPromptOverwritesOnOkAndReturnsToTheBrowserOnCanc
     EXPECT_EQ (processor.getCurrentPresetPath(), "Old.txrp");
     EXPECT_EQ (menu.getText(), "Old");
     EXPECT_EQ (notifications.count, notified + 1);
+}
+
+// A write that fails under the nested prompt (the preset became a folder
+// while the prompt was open) returns to the browser, with the name still
+// typed, and says so above it; the preset path keeps its old value.
+TEST_F (PresetBrowser, AFailedOverwriteReturnsToTheBrowserAndSaysSo)
+{
+    processor.setCurrentPresetPath ("Init.txrp");
+    browser.show();
+    fileBrowser().setFileName ("Old");
+    browser.timerCallback();
+    save().triggerClick();
+    pump();
+    ASSERT_TRUE (prompt().isVisible());
+
+    ASSERT_TRUE (root.getChildFile ("Old.txrp").deleteFile());
+    ASSERT_TRUE (root.getChildFile ("Old.txrp").createDirectory());
+    child<juce::Button> (prompt(), "OK")->triggerClick();
+    pump();
+
+    EXPECT_FALSE (prompt().isVisible());
+    EXPECT_EQ (processor.getCurrentPresetPath(), "Init.txrp");
+    EXPECT_TRUE (root.getChildFile ("Old.txrp").isDirectory());
+    expectSaveError ("Old.txrp");
+    EXPECT_EQ (fileBrowser().getSelectedFile (0), root.getChildFile ("Old"));
+}
+
+// The browser and its prompt write the program and channel the browser was
+// opened for, also when the host changes the program or the channel while it
+// is open: the file holds that channel's sound and becomes that channel's
+// preset path; the channel now playing keeps its path and the menu its label.
+TEST_F (PresetBrowser, SavesTheProgramAndChannelItWasOpenedFor)
+{
+    constexpr int tone = Processor::toneIndex;
+    auto& zero = processor.getProgramSlot (0);
+    auto& three = processor.getProgramSlot (3);
+
+    struct Case { const char* label; const char* typed; std::function<void()> change; juce::String playing; };
+    const Case cases[] = {
+        { "no change, new file", "New", {}, "New.txrp" },
+        { "no change, over a preset", "Old", {}, "Old.txrp" },
+        { "program change, new file", "New", [&] { processor.setCurrentProgram (3); }, "Three.txrp" },
+        { "program change, over a preset", "Old", [&] { processor.setCurrentProgram (3); }, "Three.txrp" },
+        { "channel change, new file", "New", [&] { zero.activeChannel = 1; processor.setCurrentProgram (0); }, "Bee.txrp" },
+        { "channel change, over a preset", "Old", [&] { zero.activeChannel = 1; processor.setCurrentProgram (0); }, "Bee.txrp" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        zero.activeChannel = 0;
+        zero.value[0][tone] = 0.2f;
+        zero.value[1][tone] = 0.5f;
+        three.value[0][tone] = 0.8f;
+        zero.setPresetPath (0, "Init.txrp");
+        zero.setPresetPath (1, "Bee.txrp");
+        three.setPresetPath (0, "Three.txrp");
+        processor.setCurrentProgram (0);
+        root.getChildFile ("New.txrp").deleteFile();
+        root.getChildFile ("Old.txrp").replaceWithText ("old");
+
+        browser.show();
+        if (c.change)
+            c.change();
+        menu.setCurrentItemPath (processor.getCurrentPresetPath());   // as the editor's timer shows it
+        const auto labelBefore = menu.getText();
+
+        fileBrowser().setFileName (c.typed);
+        browser.timerCallback();
+        browser.okButtonClicked();
+        if (prompt().isVisible())
+        {
+            child<juce::Button> (prompt(), "OK")->triggerClick();
+            pump();
+        }
+        EXPECT_FALSE (browser.isVisible());
+
+        const auto file = root.getChildFile (juce::String (c.typed) + ".txrp");
+        Processor check;
+        ASSERT_EQ (check.loadPresetFile (file), 1);
+        EXPECT_NEAR (check.getHostParameter (tone)->getValue(), 0.2f, 1e-5f);
+
+        EXPECT_EQ (zero.getPresetPath (0), file.getFileName());
+        EXPECT_EQ (zero.getPresetPath (1), "Bee.txrp");
+        EXPECT_EQ (three.getPresetPath (0), "Three.txrp");
+        EXPECT_EQ (processor.getCurrentPresetPath(), c.playing);
+        EXPECT_EQ (menu.getText(), c.change ? labelBefore : file.getFileNameWithoutExtension());
+    }
 }
 
 TEST_F (PresetBrowser, ReturnInTheNameBoxSavesOnceSaveIsEnabled)

@@ -312,43 +312,63 @@ TEST_F (PresetMenu, MarkerFollowsTheCurrentValues)
     EXPECT_EQ (menu.getText(), "Clean*");
 }
 
-TEST_F (PresetMenu, SavedPresetIsFoundAfterTheRescanAndFailedWritesAreMarked)
+// A save that writes makes the file the current item and the channel's preset
+// path; one that is refused or fails returns false and changes nothing: not
+// the name, not the current item, not the preset path, and no file.
+TEST_F (PresetMenu, SavedPresetIsFoundAfterTheRescanAndFailedWritesChangeNothing)
 {
     const auto oldOutside = outside.getChildFile ("Old.txrp");
     ASSERT_TRUE (oldOutside.replaceWithText ("old"));
     ASSERT_TRUE (oldOutside.createSymbolicLink (root.getChildFile ("Old.txrp"), true));
     write ("Taken.txrp/Inside.txrp");
+    ASSERT_TRUE (root.getChildFile ("Empty.txrp").createDirectory());
+    write ("Note", "a file, not a folder");
 
-    struct Case { juce::String path; const char* text; juce::String currentPath; bool written; };
+    struct Case { juce::String path; const char* text; juce::String currentPath; };   // no text: not written
     const Case cases[] = {
-        { "New.txrp", "New", "New.txrp", true },
-        { "Sub2\\Deep.txrp", "Deep", "Sub2" + sep + "Deep.txrp", true },
-        { root.getFullPathName() + sep + "Full.txrp", "Full", "Full.txrp", true },
-        // Refused or failed: outside the folder, over a folder that holds
-        // files, through a link that leads out (an old file stays there).
-        { outside.getChildFile ("Lead.txrp").getFullPathName(), "Lead*", outside.getChildFile ("Lead.txrp").getFullPathName(), false },
-        { "Taken.txrp", "Taken*", "Taken.txrp", false },
-        { "Old.txrp", "Old*", "Old.txrp", false },
+        { "New.txrp", "New", "New.txrp" },
+        { "Sub2\\Deep.txrp", "Deep", "Sub2" + sep + "Deep.txrp" },
+        { root.getFullPathName() + sep + "Full.txrp", "Full", "Full.txrp" },
+        // Refused or failed: outside the folder, over a folder (empty or
+        // not), below a file, through a link that leads out (an old file
+        // stays there).
+        { outside.getChildFile ("Lead.txrp").getFullPathName(), nullptr, {} },
+        { "Taken.txrp", nullptr, {} },
+        { "Empty.txrp", nullptr, {} },
+        { "Note" + sep + "Lead.txrp", nullptr, {} },
+        { "Old.txrp", nullptr, {} },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.path);
+        processor.setCurrentPresetPath ("Init.txrp");
+        menu.setCurrentItemPath ("Init.txrp");
         setTone (0.3f);
-        menu.savePreset (&processor, c.path);
-        EXPECT_EQ (menu.getText(), c.text) << c.path;
-        EXPECT_EQ (menu.getCurrentItemPath(), c.currentPath) << c.path;
-        if (c.written)
+        const bool written = menu.savePreset (&processor, c.path);
+        EXPECT_EQ (written, c.text != nullptr);
+        if (! written)
         {
-            menu.checkModified (&processor);
-            EXPECT_EQ (menu.getText(), c.text) << c.path;
-            setTone (0.6f);
-            EXPECT_EQ (menu.loadPreset (&processor, menu.getCurrentItemPath()), 1) << c.path;
-            EXPECT_NEAR (tone(), 0.3f, 1e-5f) << c.path;
+            EXPECT_EQ (menu.getText(), "Init*");
+            EXPECT_EQ (menu.getCurrentItemPath(), "Init.txrp");
+            EXPECT_EQ (processor.getCurrentPresetPath(), "Init.txrp");
+            continue;
         }
+
+        EXPECT_EQ (menu.getText(), c.text);
+        EXPECT_EQ (menu.getCurrentItemPath(), c.currentPath);
+        EXPECT_EQ (processor.getCurrentPresetPath(), c.currentPath);
+        menu.checkModified (&processor);
+        EXPECT_EQ (menu.getText(), c.text);
+        setTone (0.6f);
+        EXPECT_EQ (menu.loadPreset (&processor, menu.getCurrentItemPath()), 1);
+        EXPECT_NEAR (tone(), 0.3f, 1e-5f);
     }
 
     EXPECT_FALSE (outside.getChildFile ("Lead.txrp").exists());
     EXPECT_EQ (oldOutside.loadFileAsString(), "old");
+    EXPECT_TRUE (root.getChildFile ("Empty.txrp").isDirectory());
+    EXPECT_EQ (root.getChildFile ("Note").loadFileAsString(), "a file, not a folder");
 }
 
 //==============================================================================
