@@ -186,9 +186,10 @@ const juce::String TorvaneXR7114AudioProcessor::getProgramName (int index)
     if ((unsigned int) index >= (unsigned int) numPrograms)
         return {};
 
+    // The name of the file the stored path names, by the one rule for preset
+    // paths; nothing for a path that names no file of the presets folder.
     const auto& program = programs[(size_t) index];
-    const auto path = program.getPresetPath (program.activeChannel.load()).replaceCharacter ('\\', '/');
-    return torvane::presetsFolder().getChildFile (path).getFileNameWithoutExtension();
+    return torvane::resolvePresetPath (program.getPresetPath (program.activeChannel.load())).getFileNameWithoutExtension();
 }
 
 void TorvaneXR7114AudioProcessor::changeProgramName (int, const juce::String&)

@@ -100,7 +100,7 @@ void TorvaneXR7114AudioProcessorEditor::buildChildren()
     presetIncButton_->onClick = [this] { presetIncButtonClicked(); };
 
     // 4: the preset menu over the user presets folder.
-    presetMenu_ = std::make_unique<VantikPresetMenu> ("presetMenu_");
+    presetMenu_ = std::make_unique<VantikPresetMenu> ("presetMenu_", &audioProcessor);
     add (*presetMenu_, true);
     presetMenu_->setRootFolder (torvane::presetsFolder().getFullPathName());
     presetMenu_->setWildcard (juce::String ("*") + torvane::presetFileExtension);

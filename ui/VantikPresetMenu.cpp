@@ -1,5 +1,6 @@
 #include "VantikPresetMenu.h"
 
+#include "Folders.h"
 #include "PluginProcessor.h"
 
 ProgramChannel ProgramChannel::current (TorvaneXR7114AudioProcessor& processor)
@@ -8,17 +9,28 @@ ProgramChannel ProgramChannel::current (TorvaneXR7114AudioProcessor& processor)
     return { program, TorvaneXR7114AudioProcessor::safeChannel (processor.getProgramSlot (program).activeChannel.load()) };
 }
 
-VantikPresetMenu::VantikPresetMenu (const juce::String& componentName)
-    : VantikOptionMenuTree (componentName)
+VantikPresetMenu::VantikPresetMenu (const juce::String& componentName, TorvaneXR7114AudioProcessor* processorToFollow)
+    : VantikOptionMenuTree (componentName),
+      followed (processorToFollow)
 {
+}
+
+juce::File VantikPresetMenu::fileForPath (const juce::String& path) const
+{
+    return torvane::resolvePresetPath (path);
+}
+
+juce::File VantikPresetMenu::currentItemFile() const
+{
+    return followed != nullptr ? fileForPath (followed->getCurrentPresetPath()) : VantikOptionMenuTree::currentItemFile();
 }
 
 // Every way the tree shows a name (a path set, an item selected or chosen from
 // the menu) decides the marker: clean for a file of the tree, marked otherwise.
-void VantikPresetMenu::showItemName (const juce::String& name, bool inTree, juce::NotificationType notification)
+void VantikPresetMenu::showItemName (const juce::String& name, bool inTree)
 {
     modified = ! inTree;
-    setText (inTree ? name : name + "*", notification);
+    setText (inTree ? name : name + "*", juce::dontSendNotification);
 }
 
 void VantikPresetMenu::markModified()

@@ -21,13 +21,18 @@ struct ProgramChannel
 // loads and saves presets through the processor and shows a "*" behind the
 // name when the sound no longer matches the preset file.
 //
-// Preset files are read only through the processor's checked reader: regular
-// files inside the presets folder, within its size bound. Anything else reads
-// as no preset (result 0) and never marks the name.
+// Item paths are stored preset paths, resolved by the plug-in's one rule for
+// them (torvane::resolvePresetPath). Preset files are read only through the
+// processor's checked reader: regular files inside the presets folder, within
+// its size bound. Anything else reads as no preset (result 0) and never marks
+// the name.
 class VantikPresetMenu : public VantikOptionMenuTree
 {
 public:
-    explicit VantikPresetMenu (const juce::String& componentName);
+    // With a processor, a choice from the menu is compared with the
+    // processor's current preset: any other file is loaded, even one that
+    // shows the same name.
+    explicit VantikPresetMenu (const juce::String& componentName, TorvaneXR7114AudioProcessor* processor = nullptr);
 
     // Adds the marker unless it is shown already.
     void markModified();
@@ -52,10 +57,14 @@ public:
     void setModified (bool isModified) { modified = isModified; }
 
 protected:
+    juce::File fileForPath (const juce::String& path) const override;
+    juce::File currentItemFile() const override;
     // A name from the tree shows clean, any other with the marker.
-    void showItemName (const juce::String& name, bool inTree, juce::NotificationType notification) override;
+    void showItemName (const juce::String& name, bool inTree) override;
 
 private:
+
+    TorvaneXR7114AudioProcessor* followed = nullptr;   // whose current preset a choice is compared with
     bool modified = false;
     std::unique_ptr<juce::XmlElement> presetXml;   // the preset file read last
 

@@ -832,6 +832,13 @@ TEST (PatchXml, PresetPathsResolveOnlyInsideThePresetsFolder)
         { "/etc/passwd", "" },
     };
 
+    // A program's name is the name of the file its preset path resolves to:
+    // nothing for a path that names no file of the folder.
+    Processor p;
     for (const auto& c : cases)
+    {
         EXPECT_EQ (torvane::resolvePresetPath (c.path).getFullPathName(), c.expected) << c.path;
+        p.getProgramSlot (4).setPresetPath (0, c.path);
+        EXPECT_EQ (p.getProgramName (4), juce::File (c.expected).getFileNameWithoutExtension()) << c.path;
+    }
 }

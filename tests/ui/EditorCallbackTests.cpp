@@ -5,6 +5,7 @@
 // preset name and drives the meters.
 
 #include "EditorTestSupport.h"
+#include "MenuTestSupport.h"
 #include "VantikAlertComponent.h"
 #include "VantikImage.h"
 #include "VantikKnob.h"
@@ -206,6 +207,54 @@ TEST_F (EditorCallbacks, APresetFromANewerVersionLoadsAndSaysSoWithItsRelativePa
                "\"" + relative + "\"\nwas made using a newer version of Torvane XR7114.\n"
                + "To use this preset correctly, please install the newest version from: "
                + torvane::downloadPage);
+}
+
+// The menu loads every choice that is not the processor's current preset:
+// with Lead.txrp and Sub/Lead.txrp, root Lead chosen, previous steps onto
+// Sub/Lead (the label still reads Lead), and root Lead chosen again loads it.
+// The current preset, shown plainly, loads nothing, however its stored path
+// is spelled.
+TEST_F (EditorCallbacks, AMenuChoiceLoadsWheneverItIsNotTheCurrentPreset)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "placing a popup menu needs a display";
+
+    menutest::MenuHost menuHost;
+    const auto sep = juce::File::getSeparatorString();
+    setValue (Processor::toneIndex, 0.2f);
+    const auto lead = writePreset ("Lead.txrp");
+    setValue (Processor::toneIndex, 0.6f);
+    writePreset ("Sub" + sep + "Lead.txrp");
+    setValue (Processor::toneIndex, 0.9f);
+    auto* menu = get<VantikPresetMenu> ("presetMenu_");
+    constexpr int rootLead = 2;   // the root menu: Sub[Lead.txrp], Lead.txrp
+
+    ASSERT_TRUE (menutest::choose (*menu, rootLead));
+    EXPECT_EQ (processor().getCurrentPresetPath(), "Lead.txrp");
+    EXPECT_NEAR (value (Processor::toneIndex), 0.2f, 1e-5f);
+
+    click (*get<juce::Button> ("presetDecButton_"));
+    editor->timerCallback();
+    EXPECT_EQ (processor().getCurrentPresetPath(), "Sub" + sep + "Lead.txrp");
+    EXPECT_NEAR (value (Processor::toneIndex), 0.6f, 1e-5f);
+    EXPECT_EQ (menu->getText(), "Lead");
+
+    ASSERT_TRUE (menutest::choose (*menu, rootLead));
+    EXPECT_EQ (processor().getCurrentPresetPath(), "Lead.txrp");
+    EXPECT_NEAR (value (Processor::toneIndex), 0.2f, 1e-5f);
+    editor->timerCallback();
+    EXPECT_EQ (menu->getText(), "Lead");
+
+    for (const auto& spelling : { juce::String ("Lead.txrp"), "." + sep + "Lead.txrp", lead.getFullPathName() })
+    {
+        processor().setCurrentPresetPath (spelling);
+        editor->timerCallback();
+        ASSERT_EQ (menu->getText(), "Lead") << spelling;
+        host.reset();
+        ASSERT_TRUE (menutest::choose (*menu, rootLead)) << spelling;
+        EXPECT_EQ (host.total(), 0) << spelling;
+        EXPECT_EQ (processor().getCurrentPresetPath(), spelling);
+    }
 }
 
 TEST_F (EditorCallbacks, TheABSwitchAppliesTheOtherChannelAndShowsItsPreset)

@@ -396,14 +396,14 @@ TEST_F (PresetMenu, MenuChoicesNotifyByTheListenerRules)
 
     struct Step { std::function<void()> before; int entry; const char* text; int notifications; const char* seenText; };
     const Step steps[] = {
-        // A new choice: listeners first, with the new path, the old text.
-        { {}, 3, "Lead", 1, "Lead" },
-        // The last choice again, shown plainly: nothing.
+        // The current item, shown plainly: nothing.
         { {}, 3, "Lead", 0, "" },
-        // The last choice again while marked: notified by the text change.
-        { [&] { menu.markModified(); }, 3, "Lead", 1, "Lead" },
-        // Stepped away, then the last choice again: the text changes back.
-        { [&] { menu.selectNextItem(); }, 3, "Lead", 1, "Lead" },
+        // The current item shown with the marker: chosen anew, the listeners
+        // first (with the path, and the text as it was), then the plain name.
+        { [&] { menu.markModified(); }, 3, "Lead", 1, "Lead*" },
+        // Stepped away (to A), then Lead again.
+        { [&] { menu.selectNextItem(); }, 3, "Lead", 1, "A" },
+        // Another item.
         { {}, 2, "B", 1, "Lead" },
         // Dismissed: nothing.
         { {}, 0, "B", 0, "" },
@@ -427,6 +427,28 @@ TEST_F (PresetMenu, MenuChoicesNotifyByTheListenerRules)
             EXPECT_EQ (seen[0].path, menu.getCurrentItemPath()) << i;
             EXPECT_EQ (seen[0].text, s.seenText) << i;
         }
+    }
+
+    // A menu that follows a processor compares a choice with the processor's
+    // current preset: the item it shows plainly is chosen anew when the
+    // processor has moved on (a program change not shown yet), and not when
+    // the processor's path names it in another spelling.
+    VantikPresetMenu following { "presetMenu_", &processor };
+    following.setRootFolder (root.getFullPathName());
+    following.setWildcard ("*.txrp");
+    following.onTextChange = [&] { seen.push_back ({ following.getCurrentItemPath(), following.getText() }); };
+    following.setCurrentItemPath ("Lead.txrp");
+
+    for (const auto& [current, notifications] : { std::pair<juce::String, int> { "B.txrp", 1 },
+                                                  { "." + sep + "Lead.txrp", 0 },
+                                                  { root.getFullPathName() + sep + "Lead.txrp", 0 } })
+    {
+        processor.setCurrentPresetPath (current);
+        following.setCurrentItemPath ("Lead.txrp");
+        seen.clear();
+        ASSERT_TRUE (choose (following, 3)) << current;
+        EXPECT_EQ ((int) seen.size(), notifications) << current;
+        EXPECT_EQ (following.getText(), "Lead") << current;
     }
 }
 

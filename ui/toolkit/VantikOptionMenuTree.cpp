@@ -40,17 +40,6 @@ void VantikOptionMenuTree::setRootFolder (const juce::String& path)
     rootFolder = platformPath.isEmpty() ? juce::String() : juce::File (platformPath).getFullPathName();
 }
 
-juce::File VantikOptionMenuTree::fileForPath (const juce::String& path) const
-{
-    const auto platformPath = withPlatformSeparators (path);
-
-    // '~' begins a file name here, not the home folder.
-    if (juce::File::isAbsolutePath (platformPath) && ! platformPath.startsWithChar ('~'))
-        return juce::File (platformPath);
-
-    return rootFolder.isEmpty() ? juce::File() : juce::File (juce::File::addTrailingSeparator (rootFolder) + platformPath);
-}
-
 juce::String VantikOptionMenuTree::relativePathOf (const juce::String& fullPath) const
 {
     const auto prefix = juce::File::addTrailingSeparator (rootFolder);
@@ -124,38 +113,32 @@ void VantikOptionMenuTree::mouseDown (const juce::MouseEvent&)
                             });
 }
 
-// A new choice notifies the listeners before the label changes, so they see
-// the new current path; choosing the last choice again notifies only when the
-// shown text changes (from "Lead*" back to "Lead", for instance).
+// Whether the choice is the current item is judged by the file, not by the
+// label: two presets can share a name ("Lead" and "Sub/Lead"). The current
+// item shown with a marker, or under another name, is chosen anew.
 void VantikOptionMenuTree::menuItemChosen (const juce::String& fullPath)
 {
     const int itemId = itemPaths.indexOf (fullPath) + 1;
     if (itemId == 0)
         return;   // the file left the tree while the menu was open
 
+    const auto name = itemNames[itemId - 1];
+    const bool shownAlready = juce::File (fullPath) == currentItemFile() && getText() == name;
+
     currentItemId = itemId;
     currentItemPath = relativePathOf (fullPath);
-    const auto name = itemNames[itemId - 1];
+    if (shownAlready)
+        return;
 
-    if (currentItemPath != lastChosenPath)
-    {
-        juce::Component::SafePointer<VantikOptionMenuTree> alive (this);
-        callChangeListeners();
-        if (alive == nullptr)
-            return;
-
-        lastChosenPath = currentItemPath;
-        showItemName (name, true, juce::dontSendNotification);
-    }
-    else
-    {
-        showItemName (name, true, juce::sendNotificationSync);
-    }
+    juce::Component::SafePointer<VantikOptionMenuTree> alive (this);
+    callChangeListeners();
+    if (alive != nullptr)
+        showItemName (name, true);
 }
 
-void VantikOptionMenuTree::showItemName (const juce::String& name, bool, juce::NotificationType notification)
+void VantikOptionMenuTree::showItemName (const juce::String& name, bool)
 {
-    setText (name, notification);
+    setText (name, juce::dontSendNotification);
 }
 
 //==============================================================================
@@ -164,9 +147,9 @@ void VantikOptionMenuTree::setCurrentItemPath (const juce::String& path)
     currentItemPath = withPlatformSeparators (path);
 
     if (rebuildMenus())
-        showItemName (itemNames[currentItemId - 1], true, juce::dontSendNotification);
+        showItemName (itemNames[currentItemId - 1], true);
     else
-        showItemName (fileForPath (currentItemPath).getFileNameWithoutExtension(), false, juce::dontSendNotification);
+        showItemName (juce::File::createFileWithoutCheckingPath (currentItemPath).getFileNameWithoutExtension(), false);
 }
 
 void VantikOptionMenuTree::selectItem (int itemId)
@@ -176,7 +159,7 @@ void VantikOptionMenuTree::selectItem (int itemId)
 
     currentItemId = itemId;
     currentItemPath = relativePathOf (itemPaths[itemId - 1]);
-    showItemName (itemNames[itemId - 1], true, juce::dontSendNotification);
+    showItemName (itemNames[itemId - 1], true);
 }
 
 void VantikOptionMenuTree::selectNextItem()

@@ -10,14 +10,19 @@
 //
 // Paths use this platform's separator; either separator is accepted on input.
 // Item paths are relative to the root folder, with extension; a full path is
-// accepted too. Message thread only.
+// accepted too. Which file an item path names is the subclass's rule
+// (fileForPath), so the tree never has a rule of its own for "..", "~" or full
+// paths. Message thread only.
 class VantikOptionMenuTree : public juce::Label
 {
 public:
     explicit VantikOptionMenuTree (const juce::String& componentName);
 
     // Any mouse button: rescans the tree and pops up the menu. The chosen item
-    // is applied when the menu closes, never inside this call.
+    // is applied when the menu closes, never inside this call: a choice of the
+    // current item while the label shows its name plainly changes nothing;
+    // any other choice becomes the current item and tells the listeners
+    // (before the label shows its name, so they see the new current path).
     void mouseDown (const juce::MouseEvent&) override;
 
     // The folder whose tree is shown (a full path); no rescan.
@@ -51,16 +56,18 @@ public:
     static constexpr int maxFolderDepth = 16;
 
 protected:
-    // The file an item path names: a full path as it is, any other path below
-    // the root folder.
-    juce::File fileForPath (const juce::String& path) const;
+    // The file an item path names; an empty File when it names none.
+    virtual juce::File fileForPath (const juce::String& path) const = 0;
+    // The file of the item that is current: by default the file of the
+    // current item path.
+    virtual juce::File currentItemFile() const { return fileForPath (currentItemPath); }
     // The path of a file relative to the root folder; a file outside the root
     // keeps its full path.
     juce::String relativePathOf (const juce::String& fullPath) const;
 
-    // Shows an item's name. inTree is false when the name comes from a path
-    // that names no file of the tree.
-    virtual void showItemName (const juce::String& name, bool inTree, juce::NotificationType notification);
+    // Shows an item's name, without notification. inTree is false when the
+    // name comes from a path that names no file of the tree.
+    virtual void showItemName (const juce::String& name, bool inTree);
 
 private:
     bool rebuildMenus();
@@ -69,7 +76,7 @@ private:
 
     juce::PopupMenu rootMenu;
     juce::StringArray itemPaths, itemNames;
-    juce::String rootFolder, lastChosenPath, currentItemPath;
+    juce::String rootFolder, currentItemPath;
     int currentItemId = 0;
     juce::String wildcard { "*" };
     bool includeSubfolders = true;
