@@ -86,7 +86,9 @@ void TorvaneXR7114AudioProcessorEditor::presetIncButtonClicked()
 }
 
 // The current channel now names the chosen preset, whose values are loaded
-// into it. A preset made by a newer version is loaded and the user told so.
+// into it. A preset made by a newer version is loaded and the user told so;
+// one that does not load leaves the sound as it is, and the preset menu shows
+// its name with the marker.
 void TorvaneXR7114AudioProcessorEditor::presetMenuTextChanged()
 {
     audioProcessor.setCurrentPresetPath (presetMenu_->getCurrentItemPath());

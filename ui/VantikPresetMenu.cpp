@@ -25,12 +25,20 @@ juce::File VantikPresetMenu::currentItemFile() const
     return followed != nullptr ? fileForPath (followed->getCurrentPresetPath()) : VantikOptionMenuTree::currentItemFile();
 }
 
+// A path that resolves to no preset file (a link out of the folder, say) never
+// loads either.
+bool VantikPresetMenu::didNotLoad (const juce::File& file) const
+{
+    return file == juce::File() || notLoaded.contains (file);
+}
+
 // Every way the tree shows a name (a path set, an item selected or chosen from
-// the menu) decides the marker: clean for a file of the tree, marked otherwise.
+// the menu) decides the marker: clean for a file of the tree that did not fail
+// to load, marked otherwise.
 void VantikPresetMenu::showItemName (const juce::String& name, bool inTree)
 {
-    modified = ! inTree;
-    setText (inTree ? name : name + "*", juce::dontSendNotification);
+    modified = ! inTree || didNotLoad (fileForPath (getCurrentItemPath()));
+    setText (modified ? name + "*" : name, juce::dontSendNotification);
 }
 
 void VantikPresetMenu::markModified()
@@ -42,6 +50,8 @@ void VantikPresetMenu::markModified()
     }
 }
 
+// A file that does not read as a preset (it does not parse, or the reader
+// refuses it) cannot hold the sound that is playing.
 void VantikPresetMenu::checkModified (TorvaneXR7114AudioProcessor* processor)
 {
     const auto path = getCurrentItemPath();
@@ -53,7 +63,7 @@ void VantikPresetMenu::checkModified (TorvaneXR7114AudioProcessor* processor)
         return;
 
     presetXml = TorvaneXR7114AudioProcessor::readPatchFile (file);
-    if (processor->presetDiffersFromCurrent (presetXml.get()))
+    if (presetXml == nullptr || processor->presetDiffersFromCurrent (presetXml.get()))
         markModified();
 }
 
@@ -63,11 +73,26 @@ int VantikPresetMenu::loadPreset (TorvaneXR7114AudioProcessor* processor, const 
         return 0;
 
     const auto file = fileForPath (path);
-    if (! file.existsAsFile())
-        return 0;
+    int result = 0;
+    if (file.existsAsFile())
+    {
+        presetXml = TorvaneXR7114AudioProcessor::readPatchFile (file);
+        result = processor->readStateOrPresetXml (presetXml.get(), true);
+    }
 
-    presetXml = TorvaneXR7114AudioProcessor::readPatchFile (file);
-    return processor->readStateOrPresetXml (presetXml.get(), true);
+    // Results 0 and 2 applied nothing: the sound is not this preset's.
+    if (result == 1 || result == 4)
+    {
+        notLoaded.removeFirstMatchingValue (file);
+    }
+    else
+    {
+        if (file != juce::File())
+            notLoaded.addIfNotAlreadyThere (file);
+        if (fileForPath (getCurrentItemPath()) == file)
+            markModified();
+    }
+    return result;
 }
 
 bool VantikPresetMenu::savePreset (TorvaneXR7114AudioProcessor* processor, const juce::String& path)
@@ -81,6 +106,7 @@ bool VantikPresetMenu::savePreset (TorvaneXR7114AudioProcessor& processor, const
     if (! processor.savePresetFile (resolved, target.program, target.channel))
         return false;
 
+    notLoaded.removeFirstMatchingValue (resolved);
     const auto path = relativePathOf (resolved.getFullPathName());
     processor.getProgramSlot (target.program).setPresetPath (target.channel, path);
 

@@ -24,8 +24,7 @@ struct ProgramChannel
 // Item paths are stored preset paths, resolved by the plug-in's one rule for
 // them (torvane::resolvePresetPath). Preset files are read only through the
 // processor's checked reader: regular files inside the presets folder, within
-// its size bound. Anything else reads as no preset (result 0) and never marks
-// the name.
+// its size bound. A preset that did not load is never shown clean.
 class VantikPresetMenu : public VantikOptionMenuTree
 {
 public:
@@ -36,13 +35,15 @@ public:
 
     // Adds the marker unless it is shown already.
     void markModified();
-    // Marks the name when the current item's file differs from the current
-    // values; never clears the marker.
+    // Marks the name when the current item's file does not read as a preset
+    // or differs from the current values; never clears the marker.
     void checkModified (TorvaneXR7114AudioProcessor* processor);
     // Loads a preset file (relative to the root or a full path) into the
     // current program's active channel: 0 nothing loaded, 1 loaded, 2 made for
     // another product, 4 made by a newer version (loaded). Changes neither
-    // the label nor the current item.
+    // the current item nor the name, except that a file which did not load
+    // gets the marker, now and whenever its name is shown, until it loads or
+    // is saved over.
     int loadPreset (TorvaneXR7114AudioProcessor* processor, const juce::String& path);
     // Writes the current program's active channel to a preset file, as
     // savePreset below.
@@ -59,14 +60,17 @@ public:
 protected:
     juce::File fileForPath (const juce::String& path) const override;
     juce::File currentItemFile() const override;
-    // A name from the tree shows clean, any other with the marker.
+    // A file of the tree shows clean when it loaded (or has not been tried);
+    // any other name shows with the marker.
     void showItemName (const juce::String& name, bool inTree) override;
 
 private:
+    bool didNotLoad (const juce::File& file) const;
 
     TorvaneXR7114AudioProcessor* followed = nullptr;   // whose current preset a choice is compared with
     bool modified = false;
     std::unique_ptr<juce::XmlElement> presetXml;   // the preset file read last
+    juce::Array<juce::File> notLoaded;             // files whose last load failed
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantikPresetMenu)
 };

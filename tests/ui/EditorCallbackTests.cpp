@@ -257,6 +257,51 @@ TEST_F (EditorCallbacks, AMenuChoiceLoadsWheneverItIsNotTheCurrentPreset)
     }
 }
 
+// Stepping onto a file that does not load (not XML, another root, no
+// properties, another product's preset even with the very values playing)
+// leaves the sound as it was and never shows the name clean: not at once, not
+// after the timer's pushes. Stepping back loads the good preset, shown clean.
+TEST_F (EditorCallbacks, APresetThatDidNotLoadShowsTheMarker)
+{
+    setValue (Processor::toneIndex, 0.2f);
+    writePreset ("A.txrp");
+    const auto good = processor().createStateXml (true)->toString();
+    auto otherProduct = processor().createStateXml (true);
+    otherProduct->getChildByName ("Properties")->setAttribute ("deviceProductID", "com.other.product");
+
+    const juce::String texts[] = {
+        "not a preset",
+        good.replace ("vantikPatch", "otherPatch"),
+        "<vantikPatch version=\"1.0\"><DeviceName>Torvane XR7114</DeviceName></vantikPatch>",
+        otherProduct->toString(),
+    };
+
+    auto* menu = get<VantikPresetMenu> ("presetMenu_");
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (text.substring (0, 120));
+        ASSERT_TRUE (presets().getChildFile ("B.txrp").replaceWithText (text));
+        processor().setCurrentPresetPath ("A.txrp");
+        menu->setCurrentItemPath ("A.txrp");
+        host.reset();
+
+        click (*get<juce::Button> ("presetIncButton_"));
+        EXPECT_EQ (processor().getCurrentPresetPath(), "B.txrp");
+        EXPECT_EQ (host.total(), 0) << "nothing applied";
+        EXPECT_NEAR (value (Processor::toneIndex), 0.2f, 1e-5f);
+        EXPECT_EQ (menu->getText(), "B*");
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            editor->timerCallback();
+            EXPECT_EQ (menu->getText(), "B*") << "tick " << tick;
+        }
+
+        click (*get<juce::Button> ("presetDecButton_"));
+        editor->timerCallback();
+        EXPECT_EQ (menu->getText(), "A");
+    }
+}
+
 TEST_F (EditorCallbacks, TheABSwitchAppliesTheOtherChannelAndShowsItsPreset)
 {
     const float bValues[] = { 0.0f, 0.8f, 2.0f / 4.000001f, 0.1f, 0.2f, 0.3f, 0.6f, 1.0f / 3.000001f };

@@ -219,7 +219,7 @@ TEST_F (PresetMenu, LoadsByRelativeOrFullPathWithoutTouchingTheLabel)
 }
 
 // Only regular files inside the presets folder, within the reader's bound, are
-// read; everything else reads as no preset at once and marks nothing.
+// read; everything else reads as no preset at once and never shows clean.
 TEST_F (PresetMenu, ReadsOutsideTheFolderOrOfNoRegularFileGiveNothing)
 {
     const auto text = presetText();
@@ -246,16 +246,24 @@ TEST_F (PresetMenu, ReadsOutsideTheFolderOrOfNoRegularFileGiveNothing)
         "Missing.txrp",
     };
 
+    VantikPresetMenu fresh { "presetMenu_" };
+    fresh.setRootFolder (root.getFullPathName());
+    fresh.setWildcard ("*.txrp");
+
     setTone (0.7f);
     for (const auto& path : paths)
     {
         EXPECT_EQ (menu.loadPreset (&processor, path), 0) << path;
         EXPECT_NEAR (tone(), 0.7f, 1e-5f) << path;
 
-        menu.setCurrentItemPath (path);
-        const auto shown = menu.getText();
-        menu.checkModified (&processor);
-        EXPECT_EQ (menu.getText(), shown) << path;
+        // Shown with the marker, by a menu that tried to load it and by one
+        // that did not (the path came from a host state, say).
+        for (auto* shownBy : { &fresh, &menu })
+        {
+            shownBy->setCurrentItemPath (path);
+            shownBy->checkModified (&processor);
+            EXPECT_TRUE (shownBy->getText().endsWith ("*")) << path << " " << shownBy->getText();
+        }
     }
 
     // The same checks pass a preset inside the folder.
