@@ -632,19 +632,17 @@ int TorvaneXR7114AudioProcessor::readStateOrPresetXml (const juce::XmlElement* x
         if (attributeAt (*properties, 0) != torvane::productIdentifier)
             return 2;
 
-        suspendProcessing (true);
-        modelsSynced = false;
-        applyPresetValuesToParameters (properties->getFirstChildElement());
-        if (prepared)
-            pushAllParametersToModels();
-        suspendProcessing (false);
+        applyWholeProgram ([this, properties] { applyPresetValuesToParameters (properties->getFirstChildElement()); });
 
         return readNumber (attributeAt (*properties, 2)) > 1.0 ? 4 : 1;
     }
 
-    // The full state.
+    // The full state: the programs and the program change that applies one
+    // of them come as one whole, never interleaved with another apply.
     if (! hasTag (*xml, rootTag))
         return 5;
+
+    const juce::ScopedLock lock (programApplyLock);
 
     int selectedProgram = 0, selectedChannel = 0;
 
@@ -688,6 +686,7 @@ bool TorvaneXR7114AudioProcessor::readCurrentProgramState (const juce::XmlElemen
     if (xml == nullptr || ! hasTag (*xml, rootTag))
         return false;
 
+    const juce::ScopedLock lock (programApplyLock);
     auto& program = programs[(size_t) currentProgram.load()];
     int c = 0;
     for (auto* properties = xml->getFirstChildElement(); properties != nullptr; properties = properties->getNextElement())

@@ -162,11 +162,10 @@ public:
     // models; the audio thread hands it over at the start of its next block.
     void storeParameterChange (int index, float value);
 
-    // Brings every model up to date at once: on/off settled, any switch
-    // cancelled, every model restarted with the current values. Called by
-    // prepareToPlay and, while processing is suspended, after a whole
-    // program, channel or preset has been applied.
-    void pushAllParametersToModels();
+    // The A/B switch: the current program's active channel becomes the given
+    // one (0 = A, 1 = B), and that channel's stored values become the live
+    // sound, each value announced to the host.
+    void applyChannel (int channel);
 
     juce::String getParameterNameAt (int index) const;
     const ParameterInfo* getParameterInfo (int index) const;
@@ -227,6 +226,8 @@ public:
 
     ProgramSlot& getProgramSlot (int index) { return programs[(size_t) juce::jlimit (0, numPrograms - 1, index)]; }
     bool isPrepared() const { return prepared; }
+    // Every model holds the current values: false before the first prepare
+    // and while a whole program waits for the audio thread.
     bool areModelsSynced() const { return modelsSynced.load(); }
     PedalModelBase& getModel (int index) { return *models[(size_t) juce::jlimit (0, numModels - 1, index)]; }
 
@@ -242,6 +243,22 @@ public:
     std::atomic<bool> channelChanged { false };
 
 private:
+    // Whole programs (a program change, a restored state, a loaded preset,
+    // the A/B switch) are applied one at a time: the applying thread writes
+    // the values into the parameters (each reaches the host and the
+    // listener), and the audio thread takes them over at its next block
+    // start. Settings equal to those playing simply go on; others fade the
+    // output out, bring every model up to date at once and fade back in.
+    template <typename WriteValues>
+    void applyWholeProgram (WriteValues&& writeValues)
+    {
+        const juce::ScopedLock lock (programApplyLock);
+        programApply.store (programWriting);
+        modelsSynced = false;
+        writeValues();
+        programApply.store (prepared ? programWaiting : programIdle, std::memory_order_release);
+    }
+
     void initialiseProgramSlots();
     float currentValue (int index) const;
     int currentChoice (int index) const;
@@ -250,9 +267,17 @@ private:
     void dispatchPendingParameterChanges();
     void dispatchParameterUpdate (int index);
     void handToModels (int index);
+    void announce (int modelParameter);
+    void announceTo (int model, int modelParameter);
+    void catchUp (int model);
     void beginModelSwitch();
     void applyOversamplingChange();
     void startModelAfresh (int index);
+    void pushAllParametersToModels();
+    void takeOverProgram();
+    bool settingsDifferFromPlaying() const;
+    void fadeProgramInput (juce::AudioBuffer<float>& buffer, int start, int n, int channels);
+    void fadeProgramOutput (juce::AudioBuffer<float>& buffer, int start, int n, int channels);
     void processPiece (juce::AudioBuffer<float>& buffer, int start, int n, bool onNow);
     void allocateScratch (int size);
 
@@ -321,6 +346,29 @@ private:
     // Models restarted and prepared that have not processed audio since: a
     // new oversampling factor is applied to them at once, with no fade.
     uint32_t freshModels = 0;
+
+    // Per model, the model parameters (one bit each) whose changes were
+    // announced only to the requested model since it was last restarted: a
+    // model that comes back by a turned crossfade catches up on them.
+    std::array<uint32_t, numModels> missedChanges {};
+
+    // The knob values the models were last given, per host parameter.
+    std::array<float, numHostParameters> heldValues {};
+
+    // A whole program: being written, waiting for the audio thread, or none.
+    enum ProgramApplyState { programIdle, programWriting, programWaiting };
+    juce::CriticalSection programApplyLock;
+    std::atomic<int> programApply { programIdle };
+
+    // The audio thread's fade around a whole program: out (the output falls
+    // to silence), then in (the input rises from silence into the restarted
+    // models). An input fade turned round half way holds its gain while the
+    // output fades out.
+    enum class ProgramFade { none, out, in };
+    ProgramFade programFade = ProgramFade::none;
+    int programFadeLength = 480;
+    int programFadePosition = 0;   // samples left of a fade out, done of a fade in
+    float programInputGain = 1.0f;
 
     // prepareToPlay was given a rate the models cannot run at.
     bool unusableSampleRate = false;
