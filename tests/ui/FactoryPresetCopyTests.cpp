@@ -1,6 +1,8 @@
-// The factory-preset copy against links, on temporary folders: the copy
-// follows no link, neither in the factory set nor in the presets folder, and
-// writes only inside the presets folder.
+// The factory-preset copy against links, and when it is recorded, on
+// temporary folders: the copy follows no link, neither in the factory set nor
+// in the presets folder, and writes only inside the presets folder; a copy
+// that has succeeded is in the settings file at once, so no other window
+// copies the set again over presets the user has deleted since.
 
 #include "EditorFiles.h"
 #include "EditorTestSupport.h"
@@ -69,12 +71,18 @@ struct FactoryPresetCopy : EditorFixture
     juce::File firstSet() const { return torvane::firstFactoryPresetSet(); }
     juce::File elsewhere() const { return root.getChildFile ("Elsewhere"); }
 
-    std::unique_ptr<Editor> openQuietEditor()
+    // A window on another instance of the plug-in.
+    ProcessorRig otherInstance;
+
+    std::unique_ptr<Editor> openQuietEditor (ProcessorRig& on)
     {
-        auto editor = openEditor();
-        editor->stopTimer();
+        std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (on->createEditor()));
+        EXPECT_NE (editor, nullptr);
+        if (editor != nullptr)
+            editor->stopTimer();
         return editor;
     }
+    std::unique_ptr<Editor> openQuietEditor() { return openQuietEditor (rig); }
 };
 
 //==============================================================================
@@ -128,4 +136,44 @@ TEST_F (FactoryPresetCopy, LinksInThePresetsFolderAreNotWrittenThrough)
     EXPECT_EQ (treeOf (presets()), "Artists ->, Bass ->, Clean.txrp ->, Lead.txrp ->, Solo.txrp");
     EXPECT_EQ (presets().getChildFile ("Solo.txrp").loadFileAsString(), "solo");
     EXPECT_EQ (bytesOf (settings()), settingsSayingCopied);
+}
+
+//==============================================================================
+// Recording the copy
+
+// The settings file says the set was copied while the window that copied it is
+// still open, so another instance's window copies nothing, and a host that
+// crashes before any window closes loses nothing.
+TEST_F (FactoryPresetCopy, ACopyIsRecordedAsSoonAsItHasSucceeded)
+{
+    makeSet (firstSet());
+    otherInstance.prepare (48000.0, 512);
+
+    const auto first = openQuietEditor();
+    EXPECT_EQ (presets().getChildFile ("Lead.txrp").loadFileAsString(), "lead");
+    EXPECT_EQ (bytesOf (settings()), settingsSayingCopied);
+
+    presets().getChildFile ("Lead.txrp").deleteFile();
+    const auto second = openQuietEditor (otherInstance);
+    EXPECT_FALSE (presets().getChildFile ("Lead.txrp").exists());
+}
+
+// A window opened before the set was copied (the set not yet installed, or
+// its copy failed) must not take the record back when it closes after another
+// window's copy has succeeded.
+TEST_F (FactoryPresetCopy, AWindowOpenedBeforeTheCopyKeepsItsRecord)
+{
+    otherInstance.prepare (48000.0, 512);
+    auto before = openQuietEditor();
+    ASSERT_FALSE (presets().exists());
+
+    makeSet (firstSet());
+    openQuietEditor (otherInstance).reset();
+    EXPECT_EQ (presets().getChildFile ("Lead.txrp").loadFileAsString(), "lead");
+
+    presets().getChildFile ("Lead.txrp").deleteFile();
+    before.reset();
+    EXPECT_EQ (bytesOf (settings()), settingsSayingCopied);
+    openQuietEditor().reset();
+    EXPECT_FALSE (presets().getChildFile ("Lead.txrp").exists());
 }
