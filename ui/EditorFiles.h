@@ -21,11 +21,15 @@ namespace torvane
     // (UTF-8 declaration, CR LF line ends). False when it could not be written.
     bool writeSettingsFile (const juce::File& settings, bool factoryPresetsCopied);
 
-    // Copies a folder tree into another, creating the folders it needs.
-    // A file that already exists in the target is left as it is: the user may
-    // have changed or saved over a preset of the same name since an earlier,
-    // partial copy. True when every file of the source is in the target
-    // afterwards; stops at the first file or folder that cannot be made.
+    // Copies a folder tree into the presets folder or a folder inside it,
+    // creating the folders it needs, and writes nowhere else. Links are
+    // skipped: one in the source is not followed, and one in the target is
+    // neither replaced nor written through. A file that already exists in the
+    // target is left as it is: the user may have changed or saved over a
+    // preset of the same name since an earlier, partial copy. True when every
+    // file and folder of the source, links aside, is in the target afterwards
+    // or has a link of the user's in its place; stops at the first file or
+    // folder that cannot be made.
     bool copyPresetSet (const juce::File& source, const juce::File& target);
 
     // The one-time factory-preset copy. Until a copy of the first set has
