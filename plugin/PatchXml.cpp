@@ -7,7 +7,9 @@
 // before the XML parser sees it (XmlText.h: size, strict UTF-8, element
 // structure, no DTD), and every value read is made safe before it is stored:
 // channels other than 0 and 1 become 0, numbers that are not finite are
-// ignored, finite ones are limited to the normalised range 0..1.
+// ignored, finite ones are limited to the normalised range 0..1. A preset
+// path is stored only when the writer spells it as text that reads back
+// (ProgramSlot::setPresetPath), so every state written is read again.
 
 #include "PluginProcessor.h"
 #include "XmlText.h"

@@ -111,9 +111,11 @@ public:
         // The preset file of each channel, relative to the presets folder.
         // Written and read from any thread but the audio thread (state
         // restores on the host's thread, the editor on the message thread),
-        // so the strings are guarded. The channel goes through safeChannel;
-        // a path longer than maxPresetPathLength leaves the stored one as it
-        // is.
+        // so the strings are guarded. The channel goes through safeChannel.
+        // A path that is not strict UTF-8 (a surrogate, an overlong form,
+        // bytes of no character: what a file name may hold) or is longer
+        // than maxPresetPathLength leaves the stored one as it is: the state
+        // writer would spell it as text that its reader refuses.
         juce::String getPresetPath (int channel) const;
         void setPresetPath (int channel, const juce::String& path);
 

@@ -1,10 +1,14 @@
 // The text under the vantikPatch document: what reaches the XML parser is
 // strict UTF-8 whose structure is judged on exactly the characters the parser
-// reads.
+// reads, and every preset path the processor stores is written as text that
+// its own readers accept again.
 
 #include "PatchTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -275,4 +279,130 @@ TEST (PatchXmlText, OnlyStrictUtf8IsRead)
     auto odd = utf16 (document (u"Lead"), false);
     EXPECT_NE (parse (odd), nullptr);
     EXPECT_EQ (parse (odd + "<"), nullptr) << "an odd number of bytes";
+}
+
+//==============================================================================
+// Preset paths the writer can spell
+
+namespace
+{
+    // Everything the processor writes about its programs reads back: the full
+    // state, the current-program chunk of every program and the preset file
+    // are accepted by the readers, and what is read writes the same bytes.
+    void expectEveryTextReadsBack (Processor& p)
+    {
+        const auto full = fullStateText (p);
+        ASSERT_NE (parse (full), nullptr) << "full state refused";
+        Processor restored;
+        setState (restored, chunkAround (full), false);
+        EXPECT_TRUE (Snapshot (restored) == Snapshot (p));
+        EXPECT_EQ (fullStateText (restored), full);
+
+        const int current = p.getCurrentProgram();
+        for (int i = 0; i < Processor::numPrograms; ++i)
+        {
+            p.setCurrentProgram (i);
+            const auto program = currentProgramText (p);
+            ASSERT_NE (parse (program), nullptr) << "current-program chunk of program " << i << " refused";
+            Processor one;
+            setState (one, chunkAround (program), true);
+            EXPECT_EQ (currentProgramText (one), program) << i;
+            EXPECT_NE (parse (presetText (p)), nullptr) << i;
+        }
+        p.setCurrentProgram (current);
+    }
+}
+
+// A path is stored only when the XML writer spells it as text that the
+// readers accept: every character a Unicode scalar value. A path holding a
+// surrogate, an overlong form, a value above U+10FFFF or bytes that are no
+// UTF-8 at all would be written as a reference the reader refuses (or as
+// garbage), and the whole state would then be lost; it leaves the stored
+// path as it was, as a path that is too long does.
+TEST (PatchXmlText, EveryStoredPathIsWrittenAsTextThatReadsBack)
+{
+    juce::String controls;
+    for (juce::juce_wchar c = 1; c < 32; ++c)
+        controls += juce::String::charToString (c);
+    controls += juce::String::charToString (0x7f);
+
+    const juce::String stored[] = {
+        controls,
+        "Lead & \"<Crunch>\" 'A'\\B/C;.txrp",
+        "]]> --> <!-- &#55296; &amp; &x;",
+        "Line\r\nBreak\tTab.txrp",
+        utf8 ("Non\xef\xbf\xbe" "characters\xef\xbf\xbf\xef\xb7\x90.txrp"),
+        utf8 ("B\xc3\xa4nk\\\xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x8e\xb8 \xf4\x8f\xbf\xbf.txrp"),
+        juce::String::repeatedString (utf8 ("\xf4\x8f\xbf\xbf"), Processor::maxPresetPathLength),
+    };
+    const std::string refused[] = {
+        "Lead\xed\xa0\x80.txrp",                  // a surrogate: written as &#55296;
+        "Lead\xed\xa0\xbd\xed\xb8\x80.txrp",      // a pair in three-byte forms
+        "Lead\xc0\xbc.txrp",                      // an overlong '<'
+        "Lead\xf4\x90\x80\x80.txrp",              // above U+10FFFF
+        "Lead\xff\xfe.txrp",                      // not UTF-8
+        "Lead\x80.txrp",                          // a lone continuation byte
+        "Lead\xe2\x82",                           // a cut character
+    };
+
+    Processor p;
+    fillPrograms (p);
+    int n = 0;
+    for (const auto& path : stored)
+    {
+        auto& slot = p.getProgramSlot (n / 2);
+        slot.setPresetPath (n % 2, path);
+        EXPECT_EQ (slot.getPresetPath (n % 2), path) << n;
+        ++n;
+    }
+    for (const auto& bytes : refused)
+    {
+        auto& slot = p.getProgramSlot (n / 2);
+        const auto before = slot.getPresetPath (n % 2);
+        slot.setPresetPath (n % 2, utf8 (bytes));
+        EXPECT_EQ (slot.getPresetPath (n % 2), before) << n;
+        ++n;
+    }
+
+    // The current preset's path goes through the same rule.
+    p.setCurrentProgram (11);
+    p.setCurrentPresetPath (utf8 ("Lead\xed\xa0\x80.txrp"));
+    EXPECT_EQ (p.getCurrentPresetPath(), p.getProgramSlot (11).getPresetPath (p.getProgramSlot (11).activeChannel.load()));
+    EXPECT_NE (p.getCurrentPresetPath(), utf8 ("Lead\xed\xa0\x80.txrp"));
+
+    expectEveryTextReadsBack (p);
+}
+
+// Preset files named as the preset menu lists them: a name whose bytes are no
+// UTF-8 is not stored, and the state written afterwards still reads back.
+TEST (PatchXmlText, ListedPresetNamesGiveAStateThatReadsBack)
+{
+    const auto folder = torvane::presetsFolder().getChildFile ("Listed");
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.createDirectory());
+
+    const std::string names[] = { "Lead\xed\xa0\x80.txrp", "Cr\xc3\xbcnch.txrp", "\x01" "Ctl.txrp", "Amp & <Cab>.txrp" };
+    Processor p;
+    for (const auto& name : names)
+    {
+        const auto path = folder.getFullPathName().toStdString() + "/" + name;
+        const int fd = ::open (path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE (fd, 0) << "cannot make the file";
+        ::close (fd);
+    }
+
+    const auto prefix = juce::File::addTrailingSeparator (torvane::presetsFolder().getFullPathName());
+    int program = 0, storedCount = 0;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+    {
+        const auto relative = file.getFullPathName().substring (prefix.length());
+        p.setCurrentProgram (program++);
+        p.setCurrentPresetPath (relative);
+        storedCount += p.getCurrentPresetPath() == relative ? 1 : 0;
+    }
+    EXPECT_EQ (program, 4);
+    EXPECT_EQ (storedCount, 3) << "all but the name holding a surrogate";
+
+    expectEveryTextReadsBack (p);
+    folder.deleteRecursively();
 }
