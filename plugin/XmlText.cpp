@@ -392,10 +392,13 @@ namespace torvane
     std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
     {
         // Judged on the file system's record, before anything is opened:
-        // opening a pipe waits for a writer.
+        // opening a pipe waits for a writer. The path is handed over as the
+        // UTF-8 it is (a plain std::string would be read in the system's
+        // code page on Windows, and a folder with a non-ASCII name missed).
         const auto limit = (juce::int64) maxXmlTextBytes + 3;
         std::error_code error;
-        if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error) || file.getSize() > limit)
+        if (! std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toRawUTF8()), error)
+            || file.getSize() > limit)
             return {};
 
         juce::FileInputStream in (file);
