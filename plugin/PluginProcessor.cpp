@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -35,7 +36,10 @@ juce::String TorvaneXR7114AudioProcessor::ProgramSlot::getPresetPath (int channe
 
 void TorvaneXR7114AudioProcessor::ProgramSlot::setPresetPath (int channel, const juce::String& path)
 {
-    if (path.length() > maxPresetPathLength)
+    // The string's own bytes, as they are stored: a string made from a file
+    // name keeps whatever bytes the name holds.
+    const auto* bytes = path.toRawUTF8();
+    if (path.length() > maxPresetPathLength || ! torvane::isStrictUtf8 (bytes, std::strlen (bytes)))
         return;
 
     const juce::ScopedLock lock (presetPathLock);

@@ -2,6 +2,7 @@
 
 #include "Folders.h"
 #include "PluginIdentity.h"
+#include "XmlText.h"
 
 #include "models/BluesBreakerOverdrive2.h"
 #include "models/CJOverdrive2.h"
@@ -110,9 +111,11 @@ public:
         // The preset file of each channel, relative to the presets folder.
         // Written and read from any thread but the audio thread (state
         // restores on the host's thread, the editor on the message thread),
-        // so the strings are guarded. The channel goes through safeChannel;
-        // a path longer than maxPresetPathLength leaves the stored one as it
-        // is.
+        // so the strings are guarded. The channel goes through safeChannel.
+        // A path that is not strict UTF-8 (a surrogate, an overlong form,
+        // bytes of no character: what a file name may hold) or is longer
+        // than maxPresetPathLength leaves the stored one as it is: the state
+        // writer would spell it as text that its reader refuses.
         juce::String getPresetPath (int channel) const;
         void setPresetPath (int channel, const juce::String& path);
 
@@ -185,20 +188,19 @@ public:
 
     // Preset files on disk, for the preset menu and the save browser.
     // Patch text larger than this, or nesting elements deeper than
-    // maxPatchDepth, is refused before it is parsed. A full state is about
-    // 13 kB; even 24 preset paths of 260 characters, each written as an
-    // 8-byte reference, stay far below the bound, while the parser's cost on
-    // a hostile text of this size stays in milliseconds.
-    static constexpr size_t maxPatchTextBytes = 256 * 1024;
-    static constexpr int maxPatchDepth = 16;
+    // maxPatchDepth, is refused before it is parsed: the bounds of every
+    // text the plug-in reads (XmlText.h).
+    static constexpr size_t maxPatchTextBytes = torvane::maxXmlTextBytes;
+    static constexpr int maxPatchDepth = torvane::maxXmlDepth;
 
     // Parses patch text (UTF-8, optionally with a byte order mark, or UTF-16
-    // with one) after checking its size, encoding and structure; null when
-    // it is refused or does not parse. No entity is ever loaded from a file.
+    // with one) after checking its size, encoding and structure
+    // (torvane::parseXmlText); null when it is refused or does not parse. No
+    // entity is ever loaded from a file.
     static std::unique_ptr<juce::XmlElement> parsePatchText (const void* data, size_t numBytes);
     // Reads and parses a preset file: only a regular file inside the presets
-    // folder, within the size bound; null when it is missing, outside,
-    // too large or refused.
+    // folder, within the size bound (torvane::readXmlFile); null when it is
+    // missing, outside, too large or refused.
     static std::unique_ptr<juce::XmlElement> readPatchFile (const juce::File& file);
     // Loads a preset file into the current program's active channel: the
     // result code of readStateOrPresetXml (0 also for a file that cannot be

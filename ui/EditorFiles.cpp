@@ -1,6 +1,7 @@
 #include "EditorFiles.h"
 
 #include "Folders.h"
+#include "XmlText.h"
 
 namespace torvane
 {
@@ -13,10 +14,9 @@ namespace torvane
 
     bool readFactoryPresetsCopied (const juce::File& settings, bool current)
     {
-        if (! settings.existsAsFile())
-            return current;
-
-        const auto root = juce::XmlDocument::parse (settings);
+        // Read as carefully as a preset file: the file may be anything, a
+        // pipe or a link to a device included.
+        const auto root = readXmlFile (settings);
         if (root == nullptr)
             return current;
 

@@ -11,8 +11,11 @@ namespace torvane
     // The "v100Copied" flag of a settings file: the "v100Copied" attribute of
     // the root's first "PresetProperties" child (tag compared ignoring case,
     // the root's own tag ignored), true when its value's first non-blank
-    // character is 1, t, T, y or Y. A missing file, a file that does not
-    // parse, a missing child or a missing attribute give `current` back.
+    // character is 1, t, T, y or Y. The file is read with the same checks as
+    // a preset file (torvane::readXmlFile: a regular file within the size
+    // bound, strict UTF-8, bounded structure, no document type). A missing
+    // or refused file, one that does not parse, a missing child or a missing
+    // attribute give `current` back, at once.
     bool readFactoryPresetsCopied (const juce::File& settings, bool current);
 
     // Writes the settings file, creating its folders: root
