@@ -26,6 +26,27 @@ namespace
     {
         return { 0.0f, 1.0f, 0.00001f };
     }
+
+    // A sample that is not a number (an upstream plug-in's glitch) becomes
+    // silence: in a filter history it would silence everything after it. The
+    // look for one reads only the exponent bits (all ones: infinite or not a
+    // number), so it runs vectorised; the mending loop runs only when there
+    // is something to mend.
+    void silenceNonFiniteSamples (float* samples, int n)
+    {
+        uint32_t allOnesSeen = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof bits);
+            allOnesSeen |= (bits & 0x7f800000u) + 0x00800000u;
+        }
+
+        if ((allOnesSeen & 0x80000000u) != 0)
+            for (int i = 0; i < n; ++i)
+                if (! std::isfinite (samples[i]))
+                    samples[i] = 0.0f;
+    }
 }
 
 juce::String TorvaneXR7114AudioProcessor::ProgramSlot::getPresetPath (int channel) const
@@ -608,14 +629,8 @@ void TorvaneXR7114AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (n <= 0 || ins < 1)
         return;
 
-    // A sample that is not a number (an upstream plug-in's glitch) counts as
-    // silence: in a filter history it would silence everything after it.
     for (int channel = 0; channel < ins; ++channel)
-    {
-        float* samples = buffer.getWritePointer (channel);
-        for (int i = 0; i < n; ++i)
-            samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
-    }
+        silenceNonFiniteSamples (buffer.getWritePointer (channel), n);
 
     bool on = isSwitchOn (currentValue (onBypassIndex));
 

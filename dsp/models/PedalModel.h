@@ -517,7 +517,7 @@ private:
     // input gain (gain 1 here); a pedal that is off measures its input at the
     // input volume's gain.
     template <bool stereo>
-    void updateMeter (const float* left, const float* right, int n, float gain)
+    TORVANE_ALWAYS_INLINE void updateMeter (const float* left, const float* right, int n, float gain)
     {
         float meter = meterLevel.load (std::memory_order_relaxed);
         for (int i = 0; i < n; ++i)
