@@ -4,16 +4,17 @@
 // ignoring case, because existing preset files rely on exactly that.
 //
 // A chunk or a preset file can come from anywhere, so every text is checked
-// before the XML parser sees it (size, UTF-8, element structure, no DTD), and
-// every value read is made safe before it is stored: channels other than 0
-// and 1 become 0, numbers that are not finite are ignored, finite ones are
-// limited to the normalised range 0..1.
+// before the XML parser sees it (XmlText.h: size, strict UTF-8, element
+// structure, no DTD), and every value read is made safe before it is stored:
+// channels other than 0 and 1 become 0, numbers that are not finite are
+// ignored, finite ones are limited to the normalised range 0..1. A preset
+// path is stored only when the writer spells it as text that reads back
+// (ProgramSlot::setPresetPath), so every state written is read again.
 
 #include "PluginProcessor.h"
+#include "XmlText.h"
 
 #include <cmath>
-#include <cstring>
-#include <filesystem>
 #include <limits>
 
 namespace
@@ -25,307 +26,6 @@ namespace
     constexpr const char* channelTag = "Channel";
     constexpr const char* valueTag = "Value";
     constexpr const char* patchVersion = "1.0";
-
-    // A patch document never has more than a few hundred elements and
-    // attributes; these bounds only stop hostile texts from building huge
-    // trees inside the size limit.
-    constexpr int maxPatchElements = 4096;
-    constexpr int maxPatchAttributes = 8192;
-
-    //==========================================================================
-    // Text checks made before parsing.
-
-    // Accepts the plain XML that the patch writers and the framework produce
-    // (declaration and other processing instructions before the root,
-    // comments, elements with quoted attributes, text with character
-    // references, CDATA) and refuses everything else before the framework's
-    // parser sees it: any "<!" other than a comment or CDATA (so no DTD and
-    // no entity declarations), malformed tags or references, processing
-    // instructions inside the root, nesting deeper than maxPatchDepth, too
-    // many elements or attributes. Whatever it accepts the framework parses
-    // with the same element structure, so the parser's recursion is bounded
-    // by the same depth. Text after the root element is never read by the
-    // parser and is not looked at here either.
-    class PatchTextGate
-    {
-    public:
-        static bool accepts (const uint8_t* text, size_t numBytes)
-        {
-            if (text == nullptr || numBytes > TorvaneXR7114AudioProcessor::maxPatchTextBytes)
-                return false;
-
-            // The parser stops at the first zero byte; nothing after it is
-            // read.
-            if (const void* nul = std::memchr (text, 0, numBytes))
-                numBytes = (size_t) (static_cast<const uint8_t*> (nul) - text);
-
-            return PatchTextGate (text, numBytes).scanDocument();
-        }
-
-    private:
-        PatchTextGate (const uint8_t* t, size_t n) : s (t), size (n) {}
-
-        uint8_t at (size_t k) const { return k < size ? s[k] : 0; }
-
-        bool startsWith (size_t k, const char* literal) const
-        {
-            for (; *literal != 0; ++literal, ++k)
-                if (at (k) != (uint8_t) *literal)
-                    return false;
-            return true;
-        }
-
-        // Moves past the first terminator found at or after from.
-        bool skipPast (size_t from, const char* terminator)
-        {
-            const size_t length = std::strlen (terminator);
-            for (size_t k = from; k + length <= size; ++k)
-                if (startsWith (k, terminator))
-                {
-                    pos = k + length;
-                    return true;
-                }
-            return false;
-        }
-
-        // The framework's white space (space and 9..13) and name characters
-        // (ASCII letters, digits, '_', '-', ':', '.'); names are ASCII here.
-        static bool isSpace (uint8_t c) { return c == ' ' || (c >= 9 && c <= 13); }
-        static bool isNameChar (uint8_t c)
-        {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                   || c == '_' || c == '-' || c == ':' || c == '.';
-        }
-        static int hexValue (uint8_t c)
-        {
-            if (c >= '0' && c <= '9') return c - '0';
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-            return -1;
-        }
-
-        void skipSpace()
-        {
-            while (isSpace (at (pos)))
-                ++pos;
-        }
-
-        // A name starts with a letter, '_' or ':', as XML requires.
-        bool readName()
-        {
-            const uint8_t first = at (pos);
-            if (! (isNameChar (first) && ! (first >= '0' && first <= '9') && first != '-' && first != '.'))
-                return false;
-            while (isNameChar (at (pos)))
-                ++pos;
-            return true;
-        }
-
-        // At '&': a named reference (&amp;, or any other name, which the
-        // parser keeps as its plain name) or a numeric one naming a Unicode
-        // scalar value other than 0.
-        bool readReference()
-        {
-            ++pos;
-            if (at (pos) != '#')
-                return readName() && at (pos++) == ';';
-
-            ++pos;
-            const bool hex = at (pos) == 'x' || at (pos) == 'X';
-            if (hex)
-                ++pos;
-
-            uint32_t value = 0;
-            int digits = 0;
-            for (;; ++pos, ++digits)
-            {
-                const int d = hex ? hexValue (at (pos)) : (at (pos) >= '0' && at (pos) <= '9' ? at (pos) - '0' : -1);
-                if (d < 0)
-                    break;
-                if (digits == (hex ? 6 : 7))
-                    return false;
-                value = value * (hex ? 16u : 10u) + (uint32_t) d;
-            }
-
-            return digits > 0 && at (pos++) == ';'
-                   && value != 0 && value <= 0x10ffff && ! (value >= 0xd800 && value <= 0xdfff);
-        }
-
-        bool readQuoted (uint8_t quote)
-        {
-            for (;;)
-            {
-                const uint8_t c = at (pos);
-                if (c == 0)
-                    return false;
-                if (c == quote)
-                {
-                    ++pos;
-                    return true;
-                }
-                if (c == '&')
-                {
-                    if (! readReference())
-                        return false;
-                }
-                else
-                    ++pos;
-            }
-        }
-
-        // Character data up to the next '<' (or the end, which the caller
-        // refuses).
-        bool readText()
-        {
-            for (;;)
-            {
-                const uint8_t c = at (pos);
-                if (c == 0 || c == '<')
-                    return true;
-                if (c == '&')
-                {
-                    if (! readReference())
-                        return false;
-                }
-                else
-                    ++pos;
-            }
-        }
-
-        // At '<' of a start tag: the name directly after '<', attributes
-        // name = "value" or name = 'value', then "/>" or '>'.
-        bool readStartTag()
-        {
-            ++pos;
-            if (! readName() || ++elements > maxPatchElements)
-                return false;
-
-            for (;;)
-            {
-                skipSpace();
-                const uint8_t c = at (pos);
-
-                if (c == '/' && at (pos + 1) == '>')
-                {
-                    pos += 2;
-                    return true;
-                }
-
-                if (c == '>')
-                {
-                    ++pos;
-                    return ++depth <= TorvaneXR7114AudioProcessor::maxPatchDepth;
-                }
-
-                if (! readName())
-                    return false;
-                skipSpace();
-                if (at (pos) != '=')
-                    return false;
-                ++pos;
-                skipSpace();
-                const uint8_t quote = at (pos);
-                if (quote != '"' && quote != '\'')
-                    return false;
-                ++pos;
-                if (! readQuoted (quote) || ++attributes > maxPatchAttributes)
-                    return false;
-            }
-        }
-
-        bool scanDocument()
-        {
-            // Before the root: white space, comments and processing
-            // instructions (the XML declaration is one of them).
-            for (;;)
-            {
-                skipSpace();
-                if (at (pos) != '<')
-                    return false;
-                if (startsWith (pos, "<!--"))
-                {
-                    if (! skipPast (pos + 4, "-->"))
-                        return false;
-                    continue;
-                }
-                if (startsWith (pos, "<?"))
-                {
-                    if (! skipPast (pos + 2, "?>"))
-                        return false;
-                    continue;
-                }
-                break;
-            }
-
-            if (at (pos + 1) == '!' || at (pos + 1) == '/' || ! readStartTag())
-                return false;
-
-            while (depth > 0)
-            {
-                const uint8_t c = at (pos);
-                if (c == 0)
-                    return false;   // the text ends inside an element
-
-                if (c != '<')
-                {
-                    if (! readText())
-                        return false;
-                    continue;
-                }
-
-                // No processing instruction inside the root: the framework's
-                // parser never gets past one that is followed by text.
-                bool ok;
-                if (startsWith (pos, "<!--"))
-                    ok = skipPast (pos + 4, "-->");
-                else if (startsWith (pos, "<![CDATA["))
-                    ok = skipPast (pos + 9, "]]>");
-                else if (at (pos + 1) == '!' || at (pos + 1) == '?')
-                    ok = false;
-                else if (at (pos + 1) == '/')
-                {
-                    ok = skipPast (pos + 2, ">");
-                    --depth;
-                }
-                else
-                    ok = readStartTag();
-
-                if (! ok)
-                    return false;
-            }
-            return true;
-        }
-
-        const uint8_t* s;
-        size_t size;
-        size_t pos = 0;
-        int depth = 0;
-        int elements = 0;
-        int attributes = 0;
-    };
-
-    // The gate looks at the very text the parser will read: the string's own
-    // UTF-8, in which anything a damaged or hostile encoding spelled
-    // unusually (an overlong '<', say) is spelled plainly.
-    std::unique_ptr<juce::XmlElement> parseCheckedText (const juce::String& text)
-    {
-        if (! PatchTextGate::accepts (reinterpret_cast<const uint8_t*> (text.toRawUTF8()), text.getNumBytesAsUTF8()))
-            return {};
-
-        // Parsed from a string, so the document has no way to reach a file.
-        juce::XmlDocument document (text);
-        return document.getDocumentElement();
-    }
-
-    // UTF-8 bytes, refused unless the framework finds them well-formed.
-    std::unique_ptr<juce::XmlElement> parseUtf8 (const uint8_t* bytes, size_t numBytes)
-    {
-        const auto* text = reinterpret_cast<const char*> (bytes);
-        if (numBytes > TorvaneXR7114AudioProcessor::maxPatchTextBytes
-            || ! juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
-            return {};
-        return parseCheckedText (juce::String::fromUTF8 (text, (int) numBytes));
-    }
 
     // The state chunk of copyXmlToBinary: "VC2!", a 32-bit little-endian
     // byte count, the UTF-8 text (read, as getXmlFromBinary reads it, never
@@ -343,7 +43,7 @@ namespace
         if (length <= 0)
             return {};
 
-        return parseUtf8 (bytes + 8, (size_t) std::min (sizeInBytes - 8, length));
+        return torvane::parseXmlUtf8 (bytes + 8, (size_t) std::min (sizeInBytes - 8, length));
     }
 
     //==========================================================================
@@ -648,19 +348,17 @@ int TorvaneXR7114AudioProcessor::readStateOrPresetXml (const juce::XmlElement* x
         if (attributeAt (*properties, 0) != torvane::productIdentifier)
             return 2;
 
-        suspendProcessing (true);
-        modelsSynced = false;
-        applyPresetValuesToParameters (properties->getFirstChildElement());
-        if (prepared)
-            pushAllParametersToModels();
-        suspendProcessing (false);
+        applyWholeProgram ([this, properties] { applyPresetValuesToParameters (properties->getFirstChildElement()); });
 
         return readNumber (attributeAt (*properties, 2)) > 1.0 ? 4 : 1;
     }
 
-    // The full state.
+    // The full state: the programs and the program change that applies one
+    // of them come as one whole, never interleaved with another apply.
     if (! hasTag (*xml, rootTag))
         return 5;
+
+    const juce::ScopedLock lock (programApplyLock);
 
     int selectedProgram = 0, selectedChannel = 0;
 
@@ -704,6 +402,7 @@ bool TorvaneXR7114AudioProcessor::readCurrentProgramState (const juce::XmlElemen
     if (xml == nullptr || ! hasTag (*xml, rootTag))
         return false;
 
+    const juce::ScopedLock lock (programApplyLock);
     auto& program = programs[(size_t) currentProgram.load()];
     int c = 0;
     for (auto* properties = xml->getFirstChildElement(); properties != nullptr; properties = properties->getNextElement())
@@ -835,40 +534,14 @@ juce::String TorvaneXR7114AudioProcessor::getPresetPath (int channel) const
 
 std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::parsePatchText (const void* data, size_t numBytes)
 {
-    if (data == nullptr || numBytes == 0 || numBytes > maxPatchTextBytes + 3)
-        return {};
-
-    const auto* bytes = static_cast<const uint8_t*> (data);
-
-    if (numBytes >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
-        return parseCheckedText (juce::String::createStringFromData (data, (int) numBytes));
-
-    if (numBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
-    {
-        bytes += 3;
-        numBytes -= 3;
-    }
-
-    return parseUtf8 (bytes, numBytes);
+    return torvane::parseXmlText (data, numBytes);
 }
 
 std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::readPatchFile (const juce::File& file)
 {
-    const auto limit = (juce::int64) maxPatchTextBytes + 3;
-    if (! torvane::isInsidePresetsFolder (file) || ! std::filesystem::is_regular_file (file.getFullPathName().toStdString())
-        || file.getSize() > limit)
+    if (! torvane::isInsidePresetsFolder (file))
         return {};
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) limit + 1);
-    if ((juce::int64) data.getSize() > limit)
-        return {};
-
-    return parsePatchText (data.getData(), data.getSize());
+    return torvane::readXmlFile (file);
 }
 
 int TorvaneXR7114AudioProcessor::loadPresetFile (const juce::File& file)

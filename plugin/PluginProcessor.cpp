@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace
 {
@@ -24,6 +26,27 @@ namespace
     {
         return { 0.0f, 1.0f, 0.00001f };
     }
+
+    // A sample that is not a number (an upstream plug-in's glitch) becomes
+    // silence: in a filter history it would silence everything after it. The
+    // look for one reads only the exponent bits (all ones: infinite or not a
+    // number), so it runs vectorised; the mending loop runs only when there
+    // is something to mend.
+    void silenceNonFiniteSamples (float* samples, int n)
+    {
+        uint32_t allOnesSeen = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof bits);
+            allOnesSeen |= (bits & 0x7f800000u) + 0x00800000u;
+        }
+
+        if ((allOnesSeen & 0x80000000u) != 0)
+            for (int i = 0; i < n; ++i)
+                if (! std::isfinite (samples[i]))
+                    samples[i] = 0.0f;
+    }
 }
 
 juce::String TorvaneXR7114AudioProcessor::ProgramSlot::getPresetPath (int channel) const
@@ -34,7 +57,10 @@ juce::String TorvaneXR7114AudioProcessor::ProgramSlot::getPresetPath (int channe
 
 void TorvaneXR7114AudioProcessor::ProgramSlot::setPresetPath (int channel, const juce::String& path)
 {
-    if (path.length() > maxPresetPathLength)
+    // The string's own bytes, as they are stored: a string made from a file
+    // name keeps whatever bytes the name holds.
+    const auto* bytes = path.toRawUTF8();
+    if (path.length() > maxPresetPathLength || ! torvane::isStrictUtf8 (bytes, std::strlen (bytes)))
         return;
 
     const juce::ScopedLock lock (presetPathLock);
@@ -159,26 +185,34 @@ void TorvaneXR7114AudioProcessor::setCurrentProgram (int index)
     if ((unsigned int) index >= (unsigned int) numPrograms)
         return;
 
-    currentProgram = index;
-    suspendProcessing (true);
-    modelsSynced = false;
-
-    auto& program = programs[(size_t) index];
-    const int channel = safeChannel (program.activeChannel.load());
-    for (size_t i = 0; i < parameterInfos.size(); ++i)
+    applyWholeProgram ([this, index]
     {
-        const float v = program.value[channel][i];
-        hostParameters[i]->setValue (v);
-        hostParameters[i]->sendValueChangedMessageToListeners (v);
-    }
+        currentProgram = index;
+        auto& program = programs[(size_t) index];
+        const int channel = safeChannel (program.activeChannel.load());
+        for (size_t i = 0; i < parameterInfos.size(); ++i)
+        {
+            const float v = program.value[channel][i];
+            hostParameters[i]->setValue (v);
+            hostParameters[i]->sendValueChangedMessageToListeners (v);
+        }
+    });
 
-    if (prepared)
-        pushAllParametersToModels();
-
-    suspendProcessing (false);
     parametersChanged = true;
     channelChanged = true;
     presetChanged = true;
+}
+
+void TorvaneXR7114AudioProcessor::applyChannel (int channel)
+{
+    applyWholeProgram ([this, channel]
+    {
+        auto& program = programs[(size_t) currentProgram.load()];
+        const int active = safeChannel (channel);
+        program.activeChannel = active;
+        for (size_t i = 0; i < parameterInfos.size(); ++i)
+            hostParameters[i]->setValueNotifyingHost (program.value[active][i]);
+    });
 }
 
 const juce::String TorvaneXR7114AudioProcessor::getProgramName (int index)
@@ -312,17 +346,22 @@ void TorvaneXR7114AudioProcessor::dispatchPendingParameterChanges()
 {
     if (const auto mask = pendingParameterMask.exchange (0, std::memory_order_acquire))
     {
+        // Each change number is read once: other threads go on numbering new
+        // changes, and the order must not move while it is being sorted.
         std::array<int, numHostParameters> order {};
+        std::array<uint32_t, numHostParameters> number {};
         int count = 0;
         for (int index = 0; index < numHostParameters; ++index)
             if ((mask & (1u << index)) != 0)
+            {
                 order[(size_t) count++] = index;
+                number[(size_t) index] = lastChangeNumber[(size_t) index].load (std::memory_order_relaxed);
+            }
 
-        std::sort (order.begin(), order.begin() + count, [this] (int a, int b)
+        std::sort (order.begin(), order.begin() + count, [&number] (int a, int b)
         {
             // Wrap-around safe: the difference of two change numbers.
-            return (int32_t) (lastChangeNumber[(size_t) a].load (std::memory_order_relaxed)
-                              - lastChangeNumber[(size_t) b].load (std::memory_order_relaxed)) < 0;
+            return (int32_t) (number[(size_t) a] - number[(size_t) b]) < 0;
         });
 
         for (int k = 0; k < count; ++k)
@@ -334,7 +373,7 @@ void TorvaneXR7114AudioProcessor::dispatchPendingParameterChanges()
 
     // A pedal type chosen while a crossfade was running starts from where
     // that crossfade ended.
-    if (modelsSynced && ! modelSwitchPending && chosenModel() != requestedModel)
+    if (! modelSwitchPending && chosenModel() != requestedModel)
         beginModelSwitch();
 }
 
@@ -349,13 +388,11 @@ void TorvaneXR7114AudioProcessor::handToModels (int index)
     const float value = currentValue (index);
     for (auto* model : models)
         model->setParameter (modelParameter, value);
+    heldValues[(size_t) index] = value;
 }
 
 void TorvaneXR7114AudioProcessor::dispatchParameterUpdate (int index)
 {
-    if (! modelsSynced)
-        return;
-
     switch (index)
     {
         case overdriveTypeIndex:
@@ -367,9 +404,39 @@ void TorvaneXR7114AudioProcessor::dispatchParameterUpdate (int index)
         case onBypassIndex:
             break;
         default:
-            models[(size_t) requestedModel]->parameterChanged (modelParameterFor[index]);
+            announce (modelParameterFor[index]);
             break;
     }
+}
+
+// Only the requested model recomputes; the others hold the new value and
+// catch up should one of them come back by a turned crossfade.
+void TorvaneXR7114AudioProcessor::announce (int modelParameter)
+{
+    announceTo (requestedModel, modelParameter);
+    for (int m = 0; m < numModels; ++m)
+        if (m != requestedModel)
+            missedChanges[(size_t) m] |= 1u << modelParameter;
+}
+
+void TorvaneXR7114AudioProcessor::announceTo (int model, int modelParameter)
+{
+    // A new factor for a model nobody hears yet (prepared or switched to, but
+    // no audio since) or with the pedal fully off: nothing to fade, it changes
+    // at once. Otherwise the model fades to silence, changes and fades back in.
+    if (modelParameter == modelParameterFor[oversamplingIndex]
+        && (isFullyOff() || (freshModels & (1u << model)) != 0))
+        startModelAfresh (model);
+    else
+        models[(size_t) model]->parameterChanged (modelParameter);
+}
+
+void TorvaneXR7114AudioProcessor::catchUp (int model)
+{
+    const uint32_t missed = std::exchange (missedChanges[(size_t) model], 0u);
+    for (int modelParameter : modelParameterFor)
+        if (modelParameter > 0 && (missed & (1u << modelParameter)) != 0)
+            announceTo (model, modelParameter);
 }
 
 // The model starts from rest with the values it has been holding all along,
@@ -379,6 +446,7 @@ void TorvaneXR7114AudioProcessor::startModelAfresh (int index)
     models[(size_t) index]->restart();
     models[(size_t) index]->prepareToProcess();
     freshModels |= 1u << index;
+    missedChanges[(size_t) index] = 0;
 }
 
 void TorvaneXR7114AudioProcessor::beginModelSwitch()
@@ -394,13 +462,15 @@ void TorvaneXR7114AudioProcessor::beginModelSwitch()
     {
         // Back to the model that is still running, half way through a switch:
         // it is not restarted. The crossfade turns round from where it
-        // stands; the model that was fading in now fades out.
+        // stands; the model that was fading in now fades out. The model that
+        // comes back takes the changes only the other one was told of.
         if (chosen == currentModel.load (std::memory_order_relaxed))
         {
             currentModel.store (requestedModel, std::memory_order_relaxed);
             requestedModel = chosen;
             switchGain = 1.0f - switchGain;
             switchStep = -inverseFadeLength;
+            catchUp (chosen);
         }
 
         // Any other type waits for the running crossfade to end, so no model
@@ -426,19 +496,18 @@ void TorvaneXR7114AudioProcessor::applyOversamplingChange()
         return;
 
     lastOversamplingIndex = index;
-
-    // A model nobody hears yet (prepared or switched to, but no audio since)
-    // or the pedal fully off: nothing to fade, the factor changes at once.
-    // Otherwise the model fades to silence, changes and fades back in.
-    if (isFullyOff() || (freshModels & (1u << requestedModel)) != 0)
-        startModelAfresh (requestedModel);
-    else
-        models[(size_t) requestedModel]->parameterChanged (6);
+    announce (modelParameterFor[oversamplingIndex]);
 }
 
+// Every model up to date at once: on/off settled, any switch cancelled, every
+// model restarted with the current values. Run by prepareToPlay, and by the
+// audio thread for a whole program once the output has faded out.
 void TorvaneXR7114AudioProcessor::pushAllParametersToModels()
 {
-    // Changes queued so far are all covered by this push.
+    // A whole program waiting and the changes queued so far are all covered
+    // by this push, which reads the values after taking them.
+    int waiting = programWaiting;
+    programApply.compare_exchange_strong (waiting, programIdle, std::memory_order_acquire);
     pendingParameterMask.store (0, std::memory_order_relaxed);
 
     const bool on = isSwitchOn (currentValue (onBypassIndex));
@@ -453,19 +522,25 @@ void TorvaneXR7114AudioProcessor::pushAllParametersToModels()
     requestedModel = chosenModel();
     currentModel.store (requestedModel, std::memory_order_relaxed);
 
+    // Read once, so every model gets the same values while other threads go
+    // on writing.
+    for (int index = 1; index < numHostParameters; ++index)
+        heldValues[(size_t) index] = currentValue (index);
+
     for (auto* model : models)
     {
         model->restart();
         model->setParameter (0, 1.0f);
         for (int index = 1; index < numHostParameters; ++index)
             if (modelParameterFor[index] > 0)
-                model->setParameter (modelParameterFor[index], currentValue (index));
+                model->setParameter (modelParameterFor[index], heldValues[(size_t) index]);
         model->prepareToProcess();
     }
     freshModels = (1u << numModels) - 1;
+    missedChanges.fill (0);
 
     modelsSynced = true;
-    lastOversamplingIndex = currentChoice (oversamplingIndex);
+    lastOversamplingIndex = choiceIndexFor (heldValues[oversamplingIndex], parameterInfos[oversamplingIndex]->maxValue);
 }
 
 //==============================================================================
@@ -504,6 +579,11 @@ void TorvaneXR7114AudioProcessor::prepareToPlay (double sampleRate, int expected
     bypassFadeCounter = fadeLength;
     inverseFadeLength = 1.0f / (float) fadeLength;
 
+    // A whole program fades out and back in over 10 ms each way.
+    programFadeLength = std::max (1, (int) (sampleRate * 0.01));
+    programFade = ProgramFade::none;
+    programInputGain = 1.0f;
+
     for (auto* model : models)
         model->setSampleRate ((float) sampleRate);
     for (auto* model : models)
@@ -519,9 +599,12 @@ void TorvaneXR7114AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const int ins = getTotalNumInputChannels();
-    const int outs = getTotalNumOutputChannels();
+    // Only the channels the buffer has are touched: a host may hand over
+    // fewer than the layout names.
     const int n = buffer.getNumSamples();
+    const int channels = buffer.getNumChannels();
+    const int ins = std::min (getTotalNumInputChannels(), channels);
+    const int outs = std::min (getTotalNumOutputChannels(), channels);
 
     for (int channel = ins; channel < outs; ++channel)
         buffer.clear (channel, 0, n);
@@ -536,25 +619,135 @@ void TorvaneXR7114AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
         return;
     }
 
-    dispatchPendingParameterChanges();
+    // A whole program being written waits for the next block; one waiting is
+    // taken over now. While the output fades out for it, single changes wait
+    // too: the program's push takes them all.
+    if (programFade != ProgramFade::out && programApply.load (std::memory_order_acquire) == programWaiting)
+        takeOverProgram();
+    if (programFade != ProgramFade::out && programApply.load (std::memory_order_relaxed) != programWriting)
+        dispatchPendingParameterChanges();
 
-    if (n <= 0 || ins < 1 || buffer.getNumChannels() < 1)
+    if (n <= 0 || ins < 1)
         return;
 
-    const bool on = isSwitchOn (currentValue (onBypassIndex));
+    for (int channel = 0; channel < ins; ++channel)
+        silenceNonFiniteSamples (buffer.getWritePointer (channel), n);
+
+    bool on = isSwitchOn (currentValue (onBypassIndex));
 
     // A block longer than prepared for is processed in pieces of the prepared
     // size: the scratch buffers never grow on the audio thread, and the
-    // per-sample fades run on across the pieces exactly as over one block.
-    for (int start = 0; start < n; start += blockSize)
-        processPiece (buffer, start, std::min (blockSize, n - start), on);
+    // per-sample fades run on across the pieces exactly as over one block. A
+    // piece also ends where a fade out for a whole program does, so the new
+    // settings start on the next sample.
+    for (int start = 0; start < n;)
+    {
+        int length = std::min (blockSize, n - start);
+        if (programFade == ProgramFade::out)
+            length = std::min (length, programFadePosition);
+
+        fadeProgramInput (buffer, start, length, ins);
+        processPiece (buffer, start, length, on);
+        fadeProgramOutput (buffer, start, length, outs);
+        start += length;
+
+        if (programFade == ProgramFade::out && programFadePosition == 0)
+        {
+            pushAllParametersToModels();
+            on = isSwitchOn (currentValue (onBypassIndex));
+            programFade = ProgramFade::in;
+            programInputGain = 0.0f;
+        }
+    }
+}
+
+// Block start, a whole program waiting. Nothing differs from what plays: the
+// sound simply goes on (its values are dispatched like any others and change
+// nothing). Nothing of the pedal has been heard since the models were last
+// brought up to date (the current model has processed no audio), or nothing
+// of it is heard before or after (fully off now and off in the program):
+// every model is brought up to date at once. Otherwise the output fades out
+// first.
+void TorvaneXR7114AudioProcessor::takeOverProgram()
+{
+    int waiting = programWaiting;
+    if (! programApply.compare_exchange_strong (waiting, programIdle, std::memory_order_acquire))
+        return;
+
+    if (! settingsDifferFromPlaying())
+    {
+        modelsSynced = true;
+        return;
+    }
+
+    const bool nothingHeard = isFullyOff() ? ! isSwitchOn (currentValue (onBypassIndex))
+                                           : (freshModels & (1u << currentModel.load (std::memory_order_relaxed))) != 0;
+    if (nothingHeard)
+    {
+        pushAllParametersToModels();
+        return;
+    }
+
+    programFade = ProgramFade::out;
+    programFadePosition = programFadeLength;
+}
+
+bool TorvaneXR7114AudioProcessor::settingsDifferFromPlaying() const
+{
+    if (isSwitchOn (currentValue (onBypassIndex)) != onState || chosenModel() != requestedModel
+        || currentChoice (oversamplingIndex) != lastOversamplingIndex)
+        return true;
+
+    for (int index = 1; index < numHostParameters; ++index)
+        if (modelParameterFor[index] > 0 && index != oversamplingIndex && currentValue (index) != heldValues[(size_t) index])
+            return true;
+    return false;
+}
+
+// The input rises from silence into the models restarted for a whole
+// program; an input fade turned round half way holds its gain.
+void TorvaneXR7114AudioProcessor::fadeProgramInput (juce::AudioBuffer<float>& buffer, int start, int n, int channels)
+{
+    if (programFade != ProgramFade::in && programInputGain == 1.0f)
+        return;
+
+    float* const* samples = buffer.getArrayOfWritePointers();
+    for (int k = start; k < start + n; ++k)
+    {
+        if (programFade == ProgramFade::in)
+        {
+            programInputGain = (float) ++programFadePosition / (float) programFadeLength;
+            if (programFadePosition >= programFadeLength)
+            {
+                programFade = ProgramFade::none;
+                programInputGain = 1.0f;
+            }
+        }
+        for (int channel = 0; channel < channels; ++channel)
+            samples[channel][k] *= programInputGain;
+    }
+}
+
+// The output falls to silence before a whole program is pushed.
+void TorvaneXR7114AudioProcessor::fadeProgramOutput (juce::AudioBuffer<float>& buffer, int start, int n, int channels)
+{
+    if (programFade != ProgramFade::out)
+        return;
+
+    float* const* samples = buffer.getArrayOfWritePointers();
+    for (int k = start; k < start + n; ++k)
+    {
+        const float gain = (float) --programFadePosition / (float) programFadeLength;
+        for (int channel = 0; channel < channels; ++channel)
+            samples[channel][k] *= gain;
+    }
 }
 
 void TorvaneXR7114AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int start, int n, bool onNow)
 {
-    const int ins = getTotalNumInputChannels();
+    const int ins = std::min (getTotalNumInputChannels(), buffer.getNumChannels());
     const int outs = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
-    const bool stereoIn = ins > 1 && buffer.getNumChannels() > 1;
+    const bool stereoIn = ins > 1;
     const bool stereoOut = outs > 1;
 
     float* left = buffer.getWritePointer (0, start);
@@ -578,6 +771,7 @@ void TorvaneXR7114AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer
             modelSwitchPending = false;
             currentModel.store (requestedModel, std::memory_order_relaxed);
         }
+        models[(size_t) currentModel.load (std::memory_order_relaxed)]->measureInput (left, stereoIn ? right : nullptr, n);
         return;
     }
 

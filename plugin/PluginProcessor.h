@@ -2,6 +2,7 @@
 
 #include "Folders.h"
 #include "PluginIdentity.h"
+#include "XmlText.h"
 
 #include "models/BluesBreakerOverdrive2.h"
 #include "models/CJOverdrive2.h"
@@ -110,9 +111,11 @@ public:
         // The preset file of each channel, relative to the presets folder.
         // Written and read from any thread but the audio thread (state
         // restores on the host's thread, the editor on the message thread),
-        // so the strings are guarded. The channel goes through safeChannel;
-        // a path longer than maxPresetPathLength leaves the stored one as it
-        // is.
+        // so the strings are guarded. The channel goes through safeChannel.
+        // A path that is not strict UTF-8 (a surrogate, an overlong form,
+        // bytes of no character: what a file name may hold) or is longer
+        // than maxPresetPathLength leaves the stored one as it is: the state
+        // writer would spell it as text that its reader refuses.
         juce::String getPresetPath (int channel) const;
         void setPresetPath (int channel, const juce::String& path);
 
@@ -162,11 +165,10 @@ public:
     // models; the audio thread hands it over at the start of its next block.
     void storeParameterChange (int index, float value);
 
-    // Brings every model up to date at once: on/off settled, any switch
-    // cancelled, every model restarted with the current values. Called by
-    // prepareToPlay and, while processing is suspended, after a whole
-    // program, channel or preset has been applied.
-    void pushAllParametersToModels();
+    // The A/B switch: the current program's active channel becomes the given
+    // one (0 = A, 1 = B), and that channel's stored values become the live
+    // sound, each value announced to the host.
+    void applyChannel (int channel);
 
     juce::String getParameterNameAt (int index) const;
     const ParameterInfo* getParameterInfo (int index) const;
@@ -190,20 +192,19 @@ public:
 
     // Preset files on disk, for the preset menu and the save browser.
     // Patch text larger than this, or nesting elements deeper than
-    // maxPatchDepth, is refused before it is parsed. A full state is about
-    // 13 kB; even 24 preset paths of 260 characters, each written as an
-    // 8-byte reference, stay far below the bound, while the parser's cost on
-    // a hostile text of this size stays in milliseconds.
-    static constexpr size_t maxPatchTextBytes = 256 * 1024;
-    static constexpr int maxPatchDepth = 16;
+    // maxPatchDepth, is refused before it is parsed: the bounds of every
+    // text the plug-in reads (XmlText.h).
+    static constexpr size_t maxPatchTextBytes = torvane::maxXmlTextBytes;
+    static constexpr int maxPatchDepth = torvane::maxXmlDepth;
 
     // Parses patch text (UTF-8, optionally with a byte order mark, or UTF-16
-    // with one) after checking its size, encoding and structure; null when
-    // it is refused or does not parse. No entity is ever loaded from a file.
+    // with one) after checking its size, encoding and structure
+    // (torvane::parseXmlText); null when it is refused or does not parse. No
+    // entity is ever loaded from a file.
     static std::unique_ptr<juce::XmlElement> parsePatchText (const void* data, size_t numBytes);
     // Reads and parses a preset file: only a regular file inside the presets
-    // folder, within the size bound; null when it is missing, outside,
-    // too large or refused.
+    // folder, within the size bound (torvane::readXmlFile); null when it is
+    // missing, outside, too large or refused.
     static std::unique_ptr<juce::XmlElement> readPatchFile (const juce::File& file);
     // Loads a preset file into the current program's active channel: the
     // result code of readStateOrPresetXml (0 also for a file that cannot be
@@ -234,6 +235,8 @@ public:
 
     ProgramSlot& getProgramSlot (int index) { return programs[(size_t) juce::jlimit (0, numPrograms - 1, index)]; }
     bool isPrepared() const { return prepared; }
+    // Every model holds the current values: false before the first prepare
+    // and while a whole program waits for the audio thread.
     bool areModelsSynced() const { return modelsSynced.load(); }
     PedalModelBase& getModel (int index) { return *models[(size_t) juce::jlimit (0, numModels - 1, index)]; }
 
@@ -249,6 +252,22 @@ public:
     std::atomic<bool> channelChanged { false };
 
 private:
+    // Whole programs (a program change, a restored state, a loaded preset,
+    // the A/B switch) are applied one at a time: the applying thread writes
+    // the values into the parameters (each reaches the host and the
+    // listener), and the audio thread takes them over at its next block
+    // start. Settings equal to those playing simply go on; others fade the
+    // output out, bring every model up to date at once and fade back in.
+    template <typename WriteValues>
+    void applyWholeProgram (WriteValues&& writeValues)
+    {
+        const juce::ScopedLock lock (programApplyLock);
+        programApply.store (programWriting);
+        modelsSynced = false;
+        writeValues();
+        programApply.store (prepared ? programWaiting : programIdle, std::memory_order_release);
+    }
+
     void initialiseProgramSlots();
     float currentValue (int index) const;
     int currentChoice (int index) const;
@@ -257,9 +276,17 @@ private:
     void dispatchPendingParameterChanges();
     void dispatchParameterUpdate (int index);
     void handToModels (int index);
+    void announce (int modelParameter);
+    void announceTo (int model, int modelParameter);
+    void catchUp (int model);
     void beginModelSwitch();
     void applyOversamplingChange();
     void startModelAfresh (int index);
+    void pushAllParametersToModels();
+    void takeOverProgram();
+    bool settingsDifferFromPlaying() const;
+    void fadeProgramInput (juce::AudioBuffer<float>& buffer, int start, int n, int channels);
+    void fadeProgramOutput (juce::AudioBuffer<float>& buffer, int start, int n, int channels);
     void processPiece (juce::AudioBuffer<float>& buffer, int start, int n, bool onNow);
     void allocateScratch (int size);
 
@@ -328,6 +355,29 @@ private:
     // Models restarted and prepared that have not processed audio since: a
     // new oversampling factor is applied to them at once, with no fade.
     uint32_t freshModels = 0;
+
+    // Per model, the model parameters (one bit each) whose changes were
+    // announced only to the requested model since it was last restarted: a
+    // model that comes back by a turned crossfade catches up on them.
+    std::array<uint32_t, numModels> missedChanges {};
+
+    // The knob values the models were last given, per host parameter.
+    std::array<float, numHostParameters> heldValues {};
+
+    // A whole program: being written, waiting for the audio thread, or none.
+    enum ProgramApplyState { programIdle, programWriting, programWaiting };
+    juce::CriticalSection programApplyLock;
+    std::atomic<int> programApply { programIdle };
+
+    // The audio thread's fade around a whole program: out (the output falls
+    // to silence), then in (the input rises from silence into the restarted
+    // models). An input fade turned round half way holds its gain while the
+    // output fades out.
+    enum class ProgramFade { none, out, in };
+    ProgramFade programFade = ProgramFade::none;
+    int programFadeLength = 480;
+    int programFadePosition = 0;   // samples left of a fade out, done of a fade in
+    float programInputGain = 1.0f;
 
     // prepareToPlay was given a rate the models cannot run at.
     bool unusableSampleRate = false;

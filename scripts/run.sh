@@ -3,9 +3,10 @@
 #   scripts/run.sh render   install what is missing, build, render the default
 #                           phrase through every pedal type into out/
 #   scripts/run.sh test     install what is missing, build, run every test:
-#                           the CTest suite, then the concurrency stress test
-#                           under ThreadSanitizer and the patch-XML fuzz cases
-#                           under AddressSanitizer and UndefinedBehaviorSanitizer
+#                           the CTest suite, then the concurrency stress tests
+#                           under ThreadSanitizer, and the patch-XML fuzz cases
+#                           and the stress tests under AddressSanitizer and
+#                           UndefinedBehaviorSanitizer
 # Both are idempotent: with nothing changed they take seconds.
 set -euo pipefail
 
@@ -60,9 +61,9 @@ sanitizer_tests() {
         setarch "$(uname -m)" -R "$tsan/tests/plugin_tests" --gtest_filter='*Stress.*'
 
     configure_and_build "$asan" -DTORVANE_SANITIZER=address+undefined -DTORVANE_BUILD_BENCHMARKS=OFF -- plugin_tests
-    echo "== AddressSanitizer and UndefinedBehaviorSanitizer: state chunks and preset files"
+    echo "== AddressSanitizer and UndefinedBehaviorSanitizer: state chunks, preset files and the stress tests"
     ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
-        "$asan/tests/plugin_tests" --gtest_filter='PatchXml*:PatchFuzz*'
+        "$asan/tests/plugin_tests" --gtest_filter='PatchXml*:PatchFuzz*:*Stress.*'
 }
 
 case "${1:-}" in

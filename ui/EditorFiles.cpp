@@ -1,6 +1,7 @@
 #include "EditorFiles.h"
 
 #include "Folders.h"
+#include "XmlText.h"
 
 namespace torvane
 {
@@ -13,10 +14,9 @@ namespace torvane
 
     bool readFactoryPresetsCopied (const juce::File& settings, bool current)
     {
-        if (! settings.existsAsFile())
-            return current;
-
-        const auto root = juce::XmlDocument::parse (settings);
+        // Read as carefully as a preset file: the file may be anything, a
+        // pipe or a link to a device included.
+        const auto root = readXmlFile (settings);
         if (root == nullptr)
             return current;
 
@@ -39,19 +39,37 @@ namespace torvane
 
     bool copyPresetSet (const juce::File& source, const juce::File& target)
     {
-        if (! source.isDirectory() || ! target.createDirectory())
+        if (! source.isDirectory() || ! isInsidePresetsFolder (target) || ! target.createDirectory())
             return false;
 
-        for (const auto& file : source.findChildFiles (juce::File::findFiles, false))
+        // A link in the set is not part of it: followed, it could lead
+        // anywhere, back into the set itself (nesting copies of the set into
+        // the presets folder until the system's link limit) or to a device
+        // that never ends.
+        const auto entriesOfSet = [&source] (int kind)
+        {
+            auto entries = source.findChildFiles (kind, false);
+            entries.removeIf ([] (const juce::File& entry) { return entry.isSymbolicLink(); });
+            return entries;
+        };
+
+        // A link in the target is the user's, left alone like the user's
+        // files, and nothing is written through it.
+        for (const auto& file : entriesOfSet (juce::File::findFiles))
         {
             const auto copy = target.getChildFile (file.getFileName());
-            if (! copy.existsAsFile() && ! file.copyFileTo (copy))
+            if (copy.isSymbolicLink() || copy.existsAsFile())
+                continue;
+            if (! isInsidePresetsFolder (copy) || ! file.copyFileTo (copy))
                 return false;
         }
 
-        for (const auto& folder : source.findChildFiles (juce::File::findDirectories, false))
-            if (! copyPresetSet (folder, target.getChildFile (folder.getFileName())))
+        for (const auto& folder : entriesOfSet (juce::File::findDirectories))
+        {
+            const auto copy = target.getChildFile (folder.getFileName());
+            if (! copy.isSymbolicLink() && ! copyPresetSet (folder, copy))
                 return false;
+        }
 
         return true;
     }

@@ -11,8 +11,11 @@ namespace torvane
     // The "v100Copied" flag of a settings file: the "v100Copied" attribute of
     // the root's first "PresetProperties" child (tag compared ignoring case,
     // the root's own tag ignored), true when its value's first non-blank
-    // character is 1, t, T, y or Y. A missing file, a file that does not
-    // parse, a missing child or a missing attribute give `current` back.
+    // character is 1, t, T, y or Y. The file is read with the same checks as
+    // a preset file (torvane::readXmlFile: a regular file within the size
+    // bound, strict UTF-8, bounded structure, no document type). A missing
+    // or refused file, one that does not parse, a missing child or a missing
+    // attribute give `current` back, at once.
     bool readFactoryPresetsCopied (const juce::File& settings, bool current);
 
     // Writes the settings file, creating its folders: root
@@ -21,11 +24,15 @@ namespace torvane
     // (UTF-8 declaration, CR LF line ends). False when it could not be written.
     bool writeSettingsFile (const juce::File& settings, bool factoryPresetsCopied);
 
-    // Copies a folder tree into another, creating the folders it needs.
-    // A file that already exists in the target is left as it is: the user may
-    // have changed or saved over a preset of the same name since an earlier,
-    // partial copy. True when every file of the source is in the target
-    // afterwards; stops at the first file or folder that cannot be made.
+    // Copies a folder tree into the presets folder or a folder inside it,
+    // creating the folders it needs, and writes nowhere else. Links are
+    // skipped: one in the source is not followed, and one in the target is
+    // neither replaced nor written through. A file that already exists in the
+    // target is left as it is: the user may have changed or saved over a
+    // preset of the same name since an earlier, partial copy. True when every
+    // file and folder of the source, links aside, is in the target afterwards
+    // or has a link of the user's in its place; stops at the first file or
+    // folder that cannot be made.
     bool copyPresetSet (const juce::File& source, const juce::File& target);
 
     // The one-time factory-preset copy. Until a copy of the first set has

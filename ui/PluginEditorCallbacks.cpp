@@ -111,28 +111,14 @@ void TorvaneXR7114AudioProcessorEditor::presetMenuTextChanged()
 //==============================================================================
 // A/B
 
-// The button has already toggled (on = channel B). The channel's stored values
-// become the live parameters while processing is suspended, so no block hears
-// half a channel; the push then restarts every model once with all of them.
-// The values wait in the processor's queue meanwhile and the push takes them
-// all, so no model switch or oversampling fade starts for a single value.
+// The button has already toggled (on = channel B). The processor makes the
+// channel's stored values the live sound.
 void TorvaneXR7114AudioProcessorEditor::abButtonClicked()
 {
     const int channel = abButton_->getToggleState() ? 1 : 0;
-    auto& program = audioProcessor.getProgramSlot (audioProcessor.getCurrentProgram());
-
-    program.activeChannel = channel;
+    audioProcessor.applyChannel (channel);
     presetMenu_->setCurrentItemPath (audioProcessor.getPresetPath (channel));
     showCopyFace (channel == 1);
-
-    audioProcessor.suspendProcessing (true);
-    for (int i = 0; i < Processor::numHostParameters; ++i)
-        if (audioProcessor.getParameterInfo (i) != nullptr)
-            audioProcessor.getHostParameter (i)->setValueNotifyingHost (program.value[channel][i]);
-
-    if (audioProcessor.isPrepared())
-        audioProcessor.pushAllParametersToModels();
-    audioProcessor.suspendProcessing (false);
 
     // The button already shows the channel.
     audioProcessor.parametersChanged = true;

@@ -114,9 +114,16 @@ void TorvaneXR7114AudioProcessorEditor::createPresetFolder()
         folder.createDirectory();   // with the "Vantik" and "Presets" folders above it
 }
 
+// A copy that has succeeded is recorded at once, not only when the window
+// closes: until then every other opening (another instance's window, the next
+// session after a host crash) would copy the set again and bring back the
+// factory presets the user has deleted since.
 void TorvaneXR7114AudioProcessorEditor::copyFactoryPresets()
 {
+    const bool recorded = v100Copied;
     v100Copied = torvane::copyFactoryPresets (v100Copied);
+    if (v100Copied && ! recorded)
+        saveSettings();
 }
 
 void TorvaneXR7114AudioProcessorEditor::loadSettings()
@@ -124,7 +131,11 @@ void TorvaneXR7114AudioProcessorEditor::loadSettings()
     v100Copied = torvane::readFactoryPresetsCopied (torvane::settingsFile(), v100Copied);
 }
 
+// The record only ever goes from false to true: a window that opened before
+// the set was copied keeps the record that another window has written since.
 void TorvaneXR7114AudioProcessorEditor::saveSettings()
 {
+    if (! v100Copied)
+        loadSettings();
     torvane::writeSettingsFile (torvane::settingsFile(), v100Copied);
 }

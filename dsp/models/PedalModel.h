@@ -47,6 +47,11 @@ public:
     // An oversampling change has begun and its factor is not applied yet.
     virtual bool isOversamplingChangePending() const = 0;
 
+    // For a pedal that is fully off, when no chain runs: the meter and the
+    // clip light go on measuring the input, at the input volume's gain, so
+    // they never show a stale reading.
+    virtual void measureInput (const float* left, const float* right, int numSamples) = 0;
+
 protected:
     std::atomic<float> meterLevel { 0.0f };
     std::atomic<float> clipLevel { 0.0f };
@@ -294,6 +299,14 @@ public:
     //==============================================================================
     bool isOversamplingChangePending() const override { return oversamplingTimerRunning; }
 
+    void measureInput (const float* left, const float* right, int numSamples) override
+    {
+        if (right != nullptr)
+            updateMeter<true> (left, right, numSamples, inputGainValue);
+        else
+            updateMeter<false> (left, nullptr, numSamples, inputGainValue);
+    }
+
     ModelFadeState getFadeState() const { return fadeState; }
     float getWetGain() const { return wetGain; }
     float getDryGain() const { return dryGain; }
@@ -498,31 +511,20 @@ private:
             reset();
     }
 
+    // Input peak meter after the input gain, and the clip light: lit by a
+    // full-scale sample, it stays lit until clipHold has climbed back to 1
+    // one step per block. The chain measures its signal after the ramped
+    // input gain (gain 1 here); a pedal that is off measures its input at the
+    // input volume's gain.
     template <bool stereo>
-    void processChain (float* left, float* right, int n)
+    TORVANE_ALWAYS_INLINE void updateMeter (const float* left, const float* right, int n, float gain)
     {
-        // The dry copy goes through the aligner: the clipping stage runs it
-        // with its next block, in the same pass as its own filters where it
-        // can (the aligner's result does not depend on when it runs).
-        std::copy (left, left + n, dryCopyL.data());
-        if constexpr (stereo)
-            std::copy (right, right + n, dryCopyR.data());
-        chain.clippingStage().runDryPathWithNextBlock (dryAlignment, dryCopyL.data(), stereo ? dryCopyR.data() : nullptr);
-
-        if constexpr (stereo)
-            inputGain.processStereo (left, right, n);
-        else
-            inputGain.processMono (left, n);
-
-        // Input peak meter after the input gain, and the clip light: lit by a
-        // full-scale sample, it stays lit until clipHold has climbed back to 1
-        // one step per block.
         float meter = meterLevel.load (std::memory_order_relaxed);
         for (int i = 0; i < n; ++i)
         {
-            float peak = std::abs (left[i]);
+            float peak = std::abs (left[i] * gain);
             if constexpr (stereo)
-                peak = std::max (peak, std::abs (right[i]));
+                peak = std::max (peak, std::abs (right[i] * gain));
             const float v = std::min (1.0f, peak);
 
             if (v > meter)
@@ -550,6 +552,25 @@ private:
         {
             clipLevel.store (0.0f, std::memory_order_relaxed);
         }
+    }
+
+    template <bool stereo>
+    void processChain (float* left, float* right, int n)
+    {
+        // The dry copy goes through the aligner: the clipping stage runs it
+        // with its next block, in the same pass as its own filters where it
+        // can (the aligner's result does not depend on when it runs).
+        std::copy (left, left + n, dryCopyL.data());
+        if constexpr (stereo)
+            std::copy (right, right + n, dryCopyR.data());
+        chain.clippingStage().runDryPathWithNextBlock (dryAlignment, dryCopyL.data(), stereo ? dryCopyR.data() : nullptr);
+
+        if constexpr (stereo)
+            inputGain.processStereo (left, right, n);
+        else
+            inputGain.processMono (left, n);
+
+        updateMeter<stereo> (left, right, n, 1.0f);
 
         forEachStage ([left, right, n] (auto& stage)
         {

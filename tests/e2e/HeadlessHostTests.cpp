@@ -171,6 +171,44 @@ namespace
         EXPECT_GT (e2e::relativeDifference (untouched, replayed), 0.1f);
     }
 
+    // A session file's state chunk crafted to nest 50,000 elements behind
+    // overlong '<' forms (250 kB, which crashed the host with a stack
+    // overflow while it restored the state) is refused: the host renders and
+    // saves exactly what it does without the state.
+    TEST (HeadlessHost, ACraftedStateChunkIsRefusedAndTheDefaultsPlay)
+    {
+        e2e::TempFolder temp;
+        const auto inputFile = temp / "in.wav";
+        e2e::writeWav (inputFile, e2e::pluckedNotes (2, (int) rate / 4, rate), rate);
+
+        std::string text = "<vantikPatch>";
+        for (int i = 0; i < 50000; ++i)
+            text += "\xc0\xbc" "a>";
+        text += "</vantikPatch>" + std::string (50016, ' ');
+        juce::MemoryBlock chunk;
+        chunk.append ("VC2!", 4);
+        const auto length = juce::ByteOrder::swapIfBigEndian ((uint32_t) text.size() + 1);
+        chunk.append (&length, 4);
+        chunk.append (text.c_str(), text.size() + 1);
+        ASSERT_TRUE ((temp / "crafted.state").replaceWithData (chunk.getData(), chunk.getSize()));
+
+        for (const auto* name : { "crafted", "plain" })
+        {
+            juce::StringArray args { "--input", inputFile.getFullPathName(), "--output", (temp / (juce::String (name) + ".wav")).getFullPathName(),
+                                     "--save-state", (temp / (juce::String (name) + ".saved")).getFullPathName() };
+            if (juce::String (name) == "crafted")
+                args.addArray ({ "--load-state", (temp / "crafted.state").getFullPathName() });
+            const auto run = runHost (args);
+            ASSERT_EQ (run.exitCode, 0) << name << ": " << run.errors;
+        }
+
+        EXPECT_TRUE (e2e::identical (readAudio (temp / "crafted.wav"), readAudio (temp / "plain.wav")));
+        juce::MemoryBlock crafted, plain;
+        ASSERT_TRUE ((temp / "crafted.saved").loadFileAsData (crafted));
+        ASSERT_TRUE ((temp / "plain.saved").loadFileAsData (plain));
+        EXPECT_EQ (crafted, plain);
+    }
+
     // Every refused command line: exit code 1, one line on stderr naming the
     // fault, and no file written anywhere in the working folder.
     TEST (HeadlessHost, BadArgumentsFailWithAMessageAndWriteNothing)

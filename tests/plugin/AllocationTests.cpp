@@ -1,7 +1,8 @@
 // Counts every heap allocation made on the audio thread while the processor
 // runs blocks: parameter changes of every kind (knobs, model switches,
-// oversampling changes, on/off), timer ticks between blocks, and blocks
-// larger than prepared. After prepareToPlay the count must stay at zero.
+// oversampling changes, on/off), whole programs taken over, timer ticks
+// between blocks, and blocks larger than prepared. After prepareToPlay the
+// count must stay at zero.
 //
 // This binary replaces the global allocation functions (operator new and
 // the C allocator, which JUCE's HeapBlock uses), so it has a main of its own.
@@ -99,10 +100,30 @@ TEST (NoAllocation, ProcessBlockNeverAllocatesAfterPrepare)
         juce::AudioBuffer<float> buffer (layout, 1024);
         juce::MidiBuffer midi;
 
+        // Programs and channels that differ, so a whole program applied is
+        // taken over with its fade and the models' restart on the audio thread.
+        for (int program = 0; program < TorvaneXR7114AudioProcessor::numPrograms; ++program)
+            for (int channel = 0; channel < 2; ++channel)
+                for (int index = 1; index < TorvaneXR7114AudioProcessor::numHostParameters; ++index)
+                    rig->getProgramSlot (program).value[channel][index] = unit (random);
+        juce::MemoryBlock state;
+        rig->getStateInformation (state);
+
         const long before = allocations.load();
         for (int block = 0; block < 3000; ++block)
         {
-            // Outside the audio thread's share: the host moves parameters.
+            // Outside the audio thread's share: whole programs applied.
+            if (block % 40 == 20)
+            {
+                switch ((block / 40) % 3)
+                {
+                    case 0: rig->setCurrentProgram ((int) (random() % 12)); break;
+                    case 1: rig->applyChannel ((block / 120) % 2); break;
+                    default: rig->setStateInformation (state.getData(), (int) state.getSize()); break;
+                }
+            }
+
+            // And the host moves parameters.
             if (block % 3 == 0)
             {
                 const int index = (int) (random() % 8);

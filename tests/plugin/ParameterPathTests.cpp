@@ -349,3 +349,50 @@ TEST (ParameterPath, FactorChangesWhileNothingIsHeardApplyAtOnce)
         EXPECT_EQ (blues.getChain().diodeStage.getActiveExponent(), 2);
     }
 }
+
+// A control moved during a crossfade from one pedal type to another, then the
+// first type chosen again before the crossfade ends: the type that comes back
+// plays the current value of every control and the current factor, as if the
+// switch had completed and been made again. Its last second matches a fresh
+// processor set to the final values.
+TEST (ParameterPath, ATypeThatComesBackMidCrossfadePlaysTheCurrentSettings)
+{
+    struct Case { int index; float value; };
+    const Case cases[] = {
+        { Processor::inputVolIndex, 0.9f }, { Processor::overdriveIndex, 1.0f }, { Processor::toneIndex, 0.0f },
+        { Processor::levelIndex, 0.9f },    { Processor::dryWetIndex, 0.4f },    { Processor::oversamplingIndex, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (Processor().getParameterNameAt (c.index));
+        const int total = 4 * 48000;
+
+        ProcessorRig fresh;
+        fresh.set (c.index, c.value);
+        fresh.prepare (rate, blockSize);
+        Player expected { fresh };
+        expected.play (total);
+
+        ProcessorRig rig;
+        rig.prepare (rate, blockSize);
+        Player player { rig };
+        player.play (24064);
+        rig.setChoice (Processor::overdriveTypeIndex, Processor::ts9Index);
+        player.play (512);
+        rig.set (c.index, c.value);
+        player.play (512);
+        rig.setChoice (Processor::overdriveTypeIndex, Processor::bluesBreakerIndex);
+        player.play (total - 25088);
+        ASSERT_EQ (player.out.size(), expected.out.size());
+        EXPECT_EQ (rig->getCurrentModelIndex(), Processor::bluesBreakerIndex);
+
+        float peak = 0.0f, difference = 0.0f;
+        for (size_t i = player.out.size() - 48000; i < player.out.size(); ++i)
+        {
+            peak = std::max (peak, std::abs (expected.out[i]));
+            difference = std::max (difference, std::abs (player.out[i] - expected.out[i]));
+        }
+        EXPECT_LT (difference, 1e-3f * peak) << "peak " << peak;
+    }
+}

@@ -1,10 +1,12 @@
 // Seeded random mutation of valid patch documents, fed to the state-chunk
-// readers and the preset reader. Deterministic (fixed seeds, fixed number of
+// readers and the preset reader, and of short texts, fed to the settings
+// reader. Deterministic (fixed seeds, fixed number of
 // cases), so a failure repeats; run under AddressSanitizer and
 // UndefinedBehaviorSanitizer as well as in the normal build. After every case
 // the processor's invariants must hold, and nothing may have changed unless
 // the text was accepted as a document.
 
+#include "EditorFiles.h"
 #include "PatchTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -372,4 +374,52 @@ TEST (PatchFuzz, PresetTexts)
 
     std::printf ("results 0: %d, 1: %d, 2: %d, 4: %d\n", counts[0], counts[1], counts[2], counts[4]);
     EXPECT_GT (counts[1] + counts[4], cases / 4);
+}
+
+// Short texts and damaged settings documents through the editor's settings
+// reader, which reads its file through the same checks as a preset file. Any
+// text that the checked parser refuses reads as what the caller had; nothing
+// hangs and nothing is read outside the file's bytes.
+TEST (PatchFuzz, SettingsFileTexts)
+{
+    const std::string settingsText =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<vantikPluginProperty>\r\n"
+        "  <PresetProperties v100Copied=\"true\"/>\r\n</vantikPluginProperty>\r\n";
+    Mutator mutator (0x5e771495u, { settingsText, "<x><PresetProperties v100Copied=\"y\"/></x>" });
+
+    const auto file = torvane::settingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    constexpr int cases = 4000;
+    int read = 0;
+    for (int i = 0; i < cases; ++i)
+    {
+        std::string text;
+        if (i % 2 == 0)
+        {
+            text = mutator.next();
+        }
+        else
+        {
+            // A few tokens or bytes: the shortest texts reach the parser's
+            // corners (a cut character at the very end, an entity without
+            // its end, a header without its end).
+            for (int n = 1 + mutator.pick (5); --n >= 0 && text.size() < 24;)
+                text += mutator.pick (3) == 0 ? std::string (1, (char) mutator.pick (256))
+                                              : std::string (tokens[mutator.pick ((int) (sizeof (tokens) / sizeof (tokens[0])))]);
+        }
+
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+        const bool accepted = Processor::parsePatchText (text.data(), text.size()) != nullptr;
+        const bool fromFalse = torvane::readFactoryPresetsCopied (file, false);
+        const bool fromTrue = torvane::readFactoryPresetsCopied (file, true);
+        if (! accepted)
+        {
+            ASSERT_TRUE (! fromFalse && fromTrue) << "case " << i << ": " << printable (text);
+        }
+        read += fromFalse == fromTrue ? 1 : 0;
+    }
+
+    std::printf ("%d of %d settings texts decided the flag\n", read, cases);
+    EXPECT_GT (read, cases / 10);
 }

@@ -123,11 +123,17 @@ TEST (Processor, SetCurrentProgramAppliesTheStoredChannelAndIgnoresBadIndices)
     EXPECT_TRUE (rig->parametersChanged.load() && rig->channelChanged.load() && rig->presetChanged.load());
     EXPECT_FALSE (rig->areModelsSynced());
 
-    // Prepared: the chosen model is current at once, every model holds the
-    // values, and nothing is left queued for the next block.
+    // Prepared: the audio thread takes the program over within its short
+    // fade; the chosen model is then current with no crossfade, every model
+    // holds the values, and nothing is left queued.
     rig.prepare (48000.0, 256);
     slot.value[1][Processor::overdriveTypeIndex] = 4.0f / 4.000001f;
     rig->setCurrentProgram (3);
+    EXPECT_FALSE (rig->areModelsSynced());
+    auto silence = juce::AudioBuffer<float> (2, 1024);
+    silence.clear();
+    rig.run (silence);
+    EXPECT_TRUE (rig->areModelsSynced());
     EXPECT_EQ (rig->getCurrentModelIndex(), Processor::ts9Index);
     EXPECT_FALSE (rig->isModelSwitchPending());
     EXPECT_FALSE (rig->hasPendingParameterChanges());
@@ -314,13 +320,12 @@ TEST (Processor, FullyOffRunsNoModelAndClearsItFirst)
     EXPECT_EQ (rig->getBypassGain(), 0.0f);
     EXPECT_EQ (ocd (rig).getChain().diodeStage.getReader().getPreviousOutLeft(), 0.0) << "cleared at the end of the fade";
 
-    const float meterBefore = ocd (rig).getMeterLevel();
     buffer = input;
     rig.run (buffer);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 512; ++i)
             ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i));
-    EXPECT_EQ (ocd (rig).getMeterLevel(), meterBefore) << "no model ran";
+    EXPECT_EQ (ocd (rig).getChain().diodeStage.getReader().getPreviousOutLeft(), 0.0) << "no model ran";
 
     // A type change while fully off completes at once, without a crossfade.
     rig.setChoice (Processor::overdriveTypeIndex, Processor::cjIndex);
@@ -476,4 +481,37 @@ TEST (Processor, OfflineRenderAppliesOversamplingChangesOnTheAudioClock)
     EXPECT_EQ (blues.getChain().diodeStage.getActiveExponent(), 2);
     EXPECT_LE (silentBlocks, 6) << "silent until the first tick after the fade-out, at most about 50 ms";
     EXPECT_LE (blocks, 60) << "0.25 s out, the tick, 0.25 s back in";
+}
+
+// While the pedal is fully off no model runs, yet the input meter and the clip
+// light never show a stale reading: they go on measuring the input. A
+// full-scale note lights the clip light; with the pedal off, silence brings
+// both to rest and a new note shows on the meter.
+TEST (Processor, MeterAndClipLightFollowTheInputWhileThePedalIsOff)
+{
+    ProcessorRig rig;
+    rig.prepare (48000.0, 512);
+    auto play = [&rig] (float amplitude, int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            auto buffer = sineBuffer (2, 512, 48000.0, 220.0, amplitude);
+            rig.run (buffer);
+        }
+    };
+
+    play (1.0f, 50);
+    EXPECT_GT (rig->getMeterLevel(), 0.9f);
+    EXPECT_EQ (rig->getClipLevel(), 1.0f);
+
+    rig.set (Processor::onBypassIndex, 0.0f);
+    play (1.0f, 10);
+    ASSERT_EQ (rig->getBypassGain(), 0.0f);
+    play (0.0f, 940);   // 10 s of silence
+    EXPECT_EQ (rig->getMeterLevel(), 0.0f);
+    EXPECT_EQ (rig->getClipLevel(), 0.0f);
+
+    play (0.3f, 20);
+    EXPECT_NEAR (rig->getMeterLevel(), 0.3f, 0.03f);
+    EXPECT_EQ (rig->getClipLevel(), 0.0f);
 }

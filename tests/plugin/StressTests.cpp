@@ -13,6 +13,9 @@
 #include <atomic>
 #include <random>
 #include <thread>
+#include <vector>
+
+using Processor = TorvaneXR7114AudioProcessor;
 
 // Live and offline (the oversampling timers count audio in both).
 class Stress : public ::testing::TestWithParam<bool>
@@ -102,3 +105,99 @@ TEST_P (Stress, AutomationAudioStateAndProgramNamesAtOnce)
 
 INSTANTIATE_TEST_SUITE_P (RealtimeAndOffline, Stress, ::testing::Values (false, true),
                           [] (const auto& info) { return info.param ? "Offline" : "Realtime"; });
+
+// No pauses anywhere: two threads write the knobs, the pedal type and the
+// factor as fast as they can while the audio thread runs one-sample blocks,
+// so changes keep arriving while the block start orders the ones it took.
+TEST (Stress, ParameterWritersWithoutPauseAgainstOneSampleBlocks)
+{
+    ProcessorRig rig;
+    rig.prepare (48000.0, 64);
+    std::atomic<bool> done { false };
+
+    auto writer = [&] (unsigned seed, std::vector<int> indices)
+    {
+        std::mt19937 random (seed);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        while (! done)
+            rig.set (indices[random() % indices.size()], unit (random));
+    };
+    std::thread first (writer, 1u, std::vector<int> { Processor::inputVolIndex, Processor::overdriveIndex, Processor::toneIndex, Processor::levelIndex });
+    std::thread second (writer, 2u, std::vector<int> { Processor::dryWetIndex, Processor::toneIndex, Processor::overdriveTypeIndex, Processor::oversamplingIndex });
+
+    juce::AudioBuffer<float> buffer (2, 1);
+    bool finite = true;
+    for (int block = 0; block < 200000; ++block)
+    {
+        const float x = 0.5f * std::sin (0.03f * (float) block);
+        buffer.setSample (0, 0, x);
+        buffer.setSample (1, 0, x);
+        rig.run (buffer);
+        finite = finite && std::isfinite (buffer.getSample (0, 0)) && std::isfinite (buffer.getSample (1, 0));
+    }
+    done = true;
+    first.join();
+    second.join();
+    EXPECT_TRUE (finite);
+}
+
+// Whole programs applied from two threads at once, without pauses, while the
+// audio runs: a host thread restores states and changes programs, the message
+// thread switches A/B and steps through preset files. The applies never
+// overlap each other or the audio callback.
+TEST (Stress, WholeProgramAppliesFromHostAndMessageThreads)
+{
+    ProcessorRig rig;
+    rig.prepare (48000.0, 32);
+
+    const auto folder = torvane::presetsFolder().getChildFile ("Stress");
+    juce::Array<juce::File> presets;
+    for (int k = 0; k < 3; ++k)
+    {
+        rig.setChoice (Processor::overdriveTypeIndex, k + 2);
+        rig.set (Processor::toneIndex, 0.2f * (float) k);
+        rig.setChoice (Processor::oversamplingIndex, k);
+        presets.add (folder.getChildFile ("Preset " + juce::String (k) + ".txrp"));
+        ASSERT_TRUE (rig->savePresetFile (presets.getLast()));
+    }
+    rig->getProgramSlot (0).value[1][Processor::overdriveTypeIndex] = 0.5f;
+    juce::MemoryBlock chunk;
+    rig->getStateInformation (chunk);
+
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 32);
+        for (int block = 0; block < 30000; ++block)
+        {
+            for (int i = 0; i < 32; ++i)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, 0.5f * std::sin (0.03f * (float) (block * 32 + i)));
+            rig.run (buffer);
+        }
+        done = true;
+    });
+
+    std::thread host ([&]
+    {
+        for (int k = 0; ! done; ++k)
+        {
+            if (k % 2 == 0)
+                rig->setStateInformation (chunk.getData(), (int) chunk.getSize());
+            else
+                rig->setCurrentProgram (k % 12);
+        }
+    });
+
+    for (int k = 0; ! done; ++k)
+    {
+        if (k % 2 == 0)
+            rig->applyChannel ((k / 2) % 2);
+        else
+            rig->loadPresetFile (presets[(k / 2) % presets.size()]);
+    }
+
+    audio.join();
+    host.join();
+    folder.deleteRecursively();
+}

@@ -322,7 +322,8 @@ TEST_F (EditorCallbacks, TheABSwitchAppliesTheOtherChannelAndShowsItsPreset)
         EXPECT_EQ (host.changes[(size_t) i].load(), 1) << i;
     }
     EXPECT_EQ (choice (Processor::overdriveTypeIndex), 2);
-    EXPECT_EQ (processor().getCurrentModelIndex(), 2);   // the models follow at once
+    play();
+    EXPECT_EQ (processor().getCurrentModelIndex(), 2);   // the models follow, with no crossfade
     EXPECT_FALSE (processor().isModelSwitchPending());
     EXPECT_TRUE (sameImage (snapshot (*copy), stripFrame (BinaryData::abCopyBtoAPng, BinaryData::abCopyBtoAPngSize, 2, 0)));
 
@@ -367,6 +368,7 @@ TEST_F (EditorCallbacks, ABCopyMakesTheOtherChannelEqualWithoutAnyAudibleChange)
     click (*get<juce::Button> ("abButton_"));
     for (int i = 0; i < Processor::numHostParameters; ++i)
         EXPECT_FLOAT_EQ (value (i), live[(size_t) i]) << i;
+    play();
     EXPECT_EQ (processor().getCurrentModelIndex(), 4);
 }
 

@@ -9,6 +9,10 @@
 #include "VantikOverwriteComponent.h"
 #include "VantikPresetBrowser.h"
 
+#include <sys/stat.h>
+
+#include <functional>
+
 namespace
 {
     using namespace uitest;
@@ -349,6 +353,69 @@ TEST_F (EditorFiles, TheCopiedFlagIsReadAsJuceReadsABoolean)
     EXPECT_TRUE (torvane::readFactoryPresetsCopied (settings(), true));
     writeText (settings(), "not xml");
     EXPECT_TRUE (torvane::readFactoryPresetsCopied (settings(), true));
+}
+
+// The settings file is read as carefully as a preset file: only a regular
+// file within the size bound, strict UTF-8, bounded structure, no document
+// type and no entities. Anything else reads as what the caller had, at once:
+// nothing waits on a pipe, reads a device, or loads another file.
+TEST_F (EditorFiles, ASettingsFileThatIsNoPlainSmallDocumentReadsAsTheDefault)
+{
+    const juce::String says = "<vantikPluginProperty><PresetProperties v100Copied=\"true\"/></vantikPluginProperty>";
+
+    // What an external document type would bring in when loaded.
+    const auto dtd = root.getChildFile ("flag.dtd");
+    writeText (dtd, "<!ENTITY flag \"true\">");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> make;
+    };
+    const Case cases[] = {
+        { "a pipe", [] (const juce::File& f) { ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
+        { "a link to /dev/zero", [] (const juce::File& f) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (f, true)); } },
+        { "a folder", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory()); } },
+        { "larger than the bound", [&] (const juce::File& f)
+          { writeText (f, "<?xml version=\"1.0\"?>\n" + says + juce::String::repeatedString (" ", (int) Processor::maxPatchTextBytes)); } },
+        { "an external document type", [&] (const juce::File& f)
+          { writeText (f, "<!DOCTYPE vantikPluginProperty SYSTEM \"" + dtd.getFullPathName() + "\">"
+                          "<vantikPluginProperty><PresetProperties v100Copied=\"&flag;\"/></vantikPluginProperty>"); } },
+        { "an internal document type", [] (const juce::File& f)
+          { writeText (f, "<!DOCTYPE x [<!ENTITY flag \"true\">]><x><PresetProperties v100Copied=\"&flag;\"/></x>"); } },
+        { "nesting beyond the bound", [&] (const juce::File& f)
+          { writeText (f, "<x>" + juce::String::repeatedString ("<x>", 20000) + juce::String::repeatedString ("</x>", 20000)
+                          + "<PresetProperties v100Copied=\"true\"/></x>"); } },
+        { "an overlong '<'", [] (const juce::File& f)
+          { writeText (f, juce::String::fromUTF8 ("<x>\xc0\xbcPresetProperties v100Copied=\"true\"/></x>")); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        settings().getParentDirectory().deleteRecursively();
+        ASSERT_TRUE (settings().getParentDirectory().createDirectory());
+        c.make (settings());
+
+        EXPECT_FALSE (torvane::readFactoryPresetsCopied (settings(), false));
+        EXPECT_TRUE (torvane::readFactoryPresetsCopied (settings(), true));
+    }
+
+    // The window opens at once over a pipe in the settings file's place.
+    settings().getParentDirectory().deleteRecursively();
+    ASSERT_TRUE (settings().getParentDirectory().createDirectory());
+    ASSERT_EQ (mkfifo (settings().getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_NE (openQuietEditor(), nullptr);
+
+    // The plain document, as a link to a file elsewhere too, is read.
+    settings().deleteFile();
+    writeText (settings(), says);
+    EXPECT_TRUE (torvane::readFactoryPresetsCopied (settings(), false));
+    const auto elsewhere = root.getChildFile ("elsewhere.setting");
+    writeText (elsewhere, says);
+    settings().deleteFile();
+    ASSERT_TRUE (elsewhere.createSymbolicLink (settings(), true));
+    EXPECT_TRUE (torvane::readFactoryPresetsCopied (settings(), false));
 }
 
 //==============================================================================

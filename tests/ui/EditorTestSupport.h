@@ -75,6 +75,18 @@ namespace uitest
 
         Processor& processor() { return *rig.processor; }
 
+        // The host's audio thread at work: blocks of silence, enough for the
+        // processor to take over a whole program (its fade out and in).
+        void play (int samples = 4096)
+        {
+            juce::AudioBuffer<float> silence (2, 512);
+            for (int done = 0; done < samples; done += 512)
+            {
+                silence.clear();
+                rig.run (silence);
+            }
+        }
+
         std::unique_ptr<Editor> openEditor()
         {
             std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (processor().createEditor()));

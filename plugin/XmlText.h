@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <memory>
+
+// The one way into the framework's XML parser for every text the plug-in
+// reads: host state chunks, the current-program chunk, preset files and the
+// editor's settings file. The parser is recursive, decodes UTF-8 laxly and
+// follows document types to other files, so a text reaches it only when it is
+// small, strict UTF-8 and of a plain, bounded structure.
+namespace torvane
+{
+    // Text larger than this, or nesting elements deeper than maxXmlDepth, is
+    // refused before it is parsed. A full state is about 13 kB; the largest
+    // one the processor can write (24 preset paths of the longest stored
+    // length, every character spelled as a 10-byte character reference) stays
+    // below the bound, while the parser's cost on a hostile text of this size
+    // stays in milliseconds.
+    constexpr size_t maxXmlTextBytes = 256 * 1024;
+    constexpr int maxXmlDepth = 16;
+
+    // True when the bytes are UTF-8 in the strict sense: every character in
+    // its shortest form, no surrogate (U+D800..U+DFFF), nothing above
+    // U+10FFFF, no sequence cut short. A zero byte counts as a character.
+    bool isStrictUtf8 (const char* bytes, size_t numBytes);
+
+    // Parses UTF-8 text (read up to its first zero byte, as the parser reads
+    // it) after checking its size, encoding and structure; null when it is
+    // refused or does not parse. The document has no way to reach a file.
+    std::unique_ptr<juce::XmlElement> parseXmlUtf8 (const void* data, size_t numBytes);
+
+    // The same for the bytes of a file: UTF-8, optionally after a byte order
+    // mark, or UTF-16 after one (its surrogates in pairs, an even number of
+    // bytes), turned into UTF-8 and checked as above.
+    std::unique_ptr<juce::XmlElement> parseXmlText (const void* data, size_t numBytes);
+
+    // Reads a file and parses it with parseXmlText: only a regular file (or a
+    // link to one) within the size bound. A folder, a device or a pipe is
+    // refused without being opened, so nothing waits for a writer or reads
+    // without end. Null when the file is refused, cannot be read or its text
+    // is refused.
+    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
+}
