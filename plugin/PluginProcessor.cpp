@@ -55,12 +55,17 @@ juce::String TorvaneXR7114AudioProcessor::ProgramSlot::getPresetPath (int channe
     return presetPath[safeChannel (channel)];
 }
 
-void TorvaneXR7114AudioProcessor::ProgramSlot::setPresetPath (int channel, const juce::String& path)
+bool TorvaneXR7114AudioProcessor::ProgramSlot::canStorePresetPath (const juce::String& path)
 {
     // The string's own bytes, as they are stored: a string made from a file
     // name keeps whatever bytes the name holds.
     const auto* bytes = path.toRawUTF8();
-    if (path.length() > maxPresetPathLength || ! torvane::isStrictUtf8 (bytes, std::strlen (bytes)))
+    return path.length() <= maxPresetPathLength && torvane::isStrictUtf8 (bytes, std::strlen (bytes));
+}
+
+void TorvaneXR7114AudioProcessor::ProgramSlot::setPresetPath (int channel, const juce::String& path)
+{
+    if (! canStorePresetPath (path))
         return;
 
     const juce::ScopedLock lock (presetPathLock);

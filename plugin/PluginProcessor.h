@@ -118,6 +118,9 @@ public:
         // writer would spell it as text that its reader refuses.
         juce::String getPresetPath (int channel) const;
         void setPresetPath (int channel, const juce::String& path);
+        // Whether setPresetPath stores the path (so a save can refuse at once
+        // a file whose path no channel could name).
+        static bool canStorePresetPath (const juce::String& path);
 
     private:
         juce::String presetPath[numChannels];

@@ -25,6 +25,11 @@ juce::File VantikPresetMenu::currentItemFile() const
     return followed != nullptr ? fileForPath (followed->getCurrentPresetPath()) : VantikOptionMenuTree::currentItemFile();
 }
 
+bool VantikPresetMenu::isItemFile (const juce::File& file) const
+{
+    return TorvaneXR7114AudioProcessor::ProgramSlot::canStorePresetPath (relativePathOf (file.getFullPathName()));
+}
+
 // A path that resolves to no preset file (a link out of the folder, say) never
 // loads either.
 bool VantikPresetMenu::didNotLoad (const juce::File& file) const
@@ -100,14 +105,17 @@ bool VantikPresetMenu::savePreset (TorvaneXR7114AudioProcessor* processor, const
     return processor != nullptr && savePreset (*processor, fileForPath (path), ProgramChannel::current (*processor));
 }
 
+// A file whose path the channel could not record is not written either: it
+// would be a preset that nothing names.
 bool VantikPresetMenu::savePreset (TorvaneXR7114AudioProcessor& processor, const juce::File& file, ProgramChannel target)
 {
     const auto resolved = fileForPath (file.getFullPathName());
-    if (! processor.savePresetFile (resolved, target.program, target.channel))
+    const auto path = relativePathOf (resolved.getFullPathName());
+    if (! TorvaneXR7114AudioProcessor::ProgramSlot::canStorePresetPath (path)
+        || ! processor.savePresetFile (resolved, target.program, target.channel))
         return false;
 
     notLoaded.removeFirstMatchingValue (resolved);
-    const auto path = relativePathOf (resolved.getFullPathName());
     processor.getProgramSlot (target.program).setPresetPath (target.channel, path);
 
     // The label names the preset playing, which this is only if the program

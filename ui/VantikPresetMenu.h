@@ -51,8 +51,8 @@ public:
     // Writes one program's channel to a preset file. Written: the file becomes
     // that channel's preset path and, when that channel is still the one
     // playing, the current item, shown without the marker. Not written
-    // (outside the presets folder, a folder, or a failed write): nothing
-    // changes, and false.
+    // (outside the presets folder, a folder, a path the channel cannot
+    // record, or a failed write): nothing changes, and false.
     bool savePreset (TorvaneXR7114AudioProcessor& processor, const juce::File& file, ProgramChannel target);
     // Sets the flag alone; the text is not touched.
     void setModified (bool isModified) { modified = isModified; }
@@ -60,6 +60,9 @@ public:
 protected:
     juce::File fileForPath (const juce::String& path) const override;
     juce::File currentItemFile() const override;
+    // Only files whose path a channel can record as its preset: any other
+    // could be loaded under no name, and stepping would stick on it.
+    bool isItemFile (const juce::File& file) const override;
     // A file of the tree shows clean when it loaded (or has not been tried);
     // any other name shows with the marker.
     void showItemName (const juce::String& name, bool inTree) override;

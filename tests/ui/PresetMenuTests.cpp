@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <memory>
 
 namespace
@@ -103,6 +104,30 @@ TEST_F (PresetMenu, HiddenAndEmptyFoldersListedOtherFilesNot)
 
     EXPECT_EQ (describe (menu.getRootMenu()),
                ".hidden[H.txrp#1], Empty[]-, OnlyText[]-, Sub[Deeper[D.txrp#2], S.txrp#3 v], .h.txrp#4");
+}
+
+// A file whose path no channel can record as its preset (bytes of no
+// character in its name, as a file copied from another system may have, or a
+// path longer than the processor keeps) is not offered: choosing it could
+// load it under no name, and stepping would stick on it.
+TEST_F (PresetMenu, FilesNoChannelCouldNameAreNotListed)
+{
+    write ("A.txrp");
+    write ("B.txrp");
+    std::ofstream (root.getFullPathName().toStdString() + "/Bad\xff.txrp") << "x";
+    juce::String deep;
+    for (int level = 0; level < 5; ++level)
+        deep << juce::String::repeatedString ("d", 220) << sep;
+    write (deep + "Far.txrp");
+
+    menu.setCurrentItemPath ("A.txrp");
+    EXPECT_EQ (menu.getNextItemId(), 3);
+    EXPECT_EQ (menu.getItemName (0), "A");
+    EXPECT_EQ (menu.getItemName (1), "B");
+    menu.selectNextItem();
+    EXPECT_EQ (menu.getCurrentItemPath(), "B.txrp");
+    menu.selectNextItem();
+    EXPECT_EQ (menu.getCurrentItemPath(), "A.txrp");
 }
 
 TEST_F (PresetMenu, EitherSeparatorOrAFullPathFindsTheSameItem)
@@ -331,6 +356,13 @@ TEST_F (PresetMenu, SavedPresetIsFoundAfterTheRescanAndFailedWritesChangeNothing
     write ("Taken.txrp/Inside.txrp");
     ASSERT_TRUE (root.getChildFile ("Empty.txrp").createDirectory());
     write ("Note", "a file, not a folder");
+    // Longer than any preset path the processor records: writing it would
+    // leave a preset that no channel can name.
+    juce::String tooLong;
+    for (int level = 0; level < 5; ++level)
+        tooLong << juce::String::repeatedString ("d", 220) << sep;
+    tooLong << "Lead.txrp";
+    ASSERT_GT (tooLong.length(), Processor::maxPresetPathLength);
 
     struct Case { juce::String path; const char* text; juce::String currentPath; };   // no text: not written
     const Case cases[] = {
@@ -345,6 +377,7 @@ TEST_F (PresetMenu, SavedPresetIsFoundAfterTheRescanAndFailedWritesChangeNothing
         { "Empty.txrp", nullptr, {} },
         { "Note" + sep + "Lead.txrp", nullptr, {} },
         { "Old.txrp", nullptr, {} },
+        { tooLong, nullptr, {} },
     };
 
     for (const auto& c : cases)
@@ -376,6 +409,7 @@ TEST_F (PresetMenu, SavedPresetIsFoundAfterTheRescanAndFailedWritesChangeNothing
     EXPECT_FALSE (outside.getChildFile ("Lead.txrp").exists());
     EXPECT_EQ (oldOutside.loadFileAsString(), "old");
     EXPECT_TRUE (root.getChildFile ("Empty.txrp").isDirectory());
+    EXPECT_FALSE (juce::File (root.getFullPathName() + sep + tooLong).exists());
     EXPECT_EQ (root.getChildFile ("Note").loadFileAsString(), "a file, not a folder");
 }
 

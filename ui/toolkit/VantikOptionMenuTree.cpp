@@ -79,6 +79,9 @@ juce::PopupMenu VantikOptionMenuTree::buildFolderMenu (const juce::File& folder,
 
     for (const auto& file : sortedChildren (folder, juce::File::findFiles, wildcard))
     {
+        if (! isItemFile (file))
+            continue;
+
         const bool ticked = file.getFullPathName() == target;
         const int itemId = getNextItemId();
         if (ticked)
