@@ -16,7 +16,11 @@ namespace torvane
         {
             namespace fs = std::filesystem;
             std::error_code error;
-            const fs::path path (file.getFullPathName().toStdString());
+            // From UTF-8 explicitly: a plain string would be read in the
+            // system's code page on Windows, and a Documents folder with a
+            // name outside it (a user name with accents) would resolve to
+            // nothing, so every preset would count as outside.
+            const auto path = fs::u8path (file.getFullPathName().toRawUTF8());
 
             fs::path result;
             if (fs::is_symlink (fs::symlink_status (path, error)))

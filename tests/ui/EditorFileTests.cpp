@@ -24,19 +24,6 @@ namespace
         "  <PresetProperties v100Copied=\"true\"/>\r\n</vantikPluginProperty>\r\n",
     };
 
-    juce::String bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock data;
-        file.loadFileAsData (data);
-        return data.toString();
-    }
-
-    void writeText (const juce::File& file, const juce::String& text)
-    {
-        file.create();
-        ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
-    }
-
     // A factory set: files with their text, and one sub-folder.
     void makeSet (const juce::File& set, const juce::String& tag)
     {

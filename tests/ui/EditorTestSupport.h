@@ -127,6 +127,21 @@ namespace uitest
         }
     };
 
+    // A file's bytes as text, and a file written with exactly the text given
+    // (its folders made first).
+    inline juce::String bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data.toString();
+    }
+
+    inline void writeText (const juce::File& file, const juce::String& text)
+    {
+        file.create();
+        ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
+    }
+
     // Clicks a button the way the host's mouse does, through JUCE's posted
     // click, and runs the message loop until it has been handled.
     inline void click (juce::Button& button)

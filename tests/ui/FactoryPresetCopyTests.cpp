@@ -15,19 +15,6 @@ namespace
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<vantikPluginProperty>\r\n"
         "  <PresetProperties v100Copied=\"true\"/>\r\n</vantikPluginProperty>\r\n";
 
-    juce::String bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock data;
-        file.loadFileAsData (data);
-        return data.toString();
-    }
-
-    void writeText (const juce::File& file, const juce::String& text)
-    {
-        file.create();
-        ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
-    }
-
     void link (const juce::File& at, const juce::File& to)
     {
         at.getParentDirectory().createDirectory();
