@@ -125,46 +125,31 @@ namespace torvane
                        && value != 0 && value <= 0x10ffff && ! (value >= 0xd800 && value <= 0xdfff);
             }
 
+            // Characters with their references, up to the given end byte (not
+            // taken) or the end of the text; false at a malformed reference.
+            bool readCharactersUpTo (uint8_t endByte)
+            {
+                for (uint8_t c = at (pos); c != 0 && c != endByte; c = at (pos))
+                {
+                    if (c != '&')
+                        ++pos;
+                    else if (! readReference())
+                        return false;
+                }
+                return true;
+            }
+
             bool readQuoted (uint8_t quote)
             {
-                for (;;)
-                {
-                    const uint8_t c = at (pos);
-                    if (c == 0)
-                        return false;
-                    if (c == quote)
-                    {
-                        ++pos;
-                        return true;
-                    }
-                    if (c == '&')
-                    {
-                        if (! readReference())
-                            return false;
-                    }
-                    else
-                        ++pos;
-                }
+                if (! readCharactersUpTo (quote) || at (pos) != quote)
+                    return false;
+                ++pos;
+                return true;
             }
 
             // Character data up to the next '<' (or the end, which the caller
             // refuses).
-            bool readText()
-            {
-                for (;;)
-                {
-                    const uint8_t c = at (pos);
-                    if (c == 0 || c == '<')
-                        return true;
-                    if (c == '&')
-                    {
-                        if (! readReference())
-                            return false;
-                    }
-                    else
-                        ++pos;
-                }
-            }
+            bool readText() { return readCharactersUpTo ('<'); }
 
             // At '<' of a start tag: the name directly after '<', attributes
             // name = "value" or name = 'value', then "/>" or '>'.
