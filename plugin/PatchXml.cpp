@@ -311,7 +311,7 @@ void TorvaneXR7114AudioProcessor::readPresetValuesIntoProgram (const juce::XmlEl
     {
         const auto reading = readValueElement (*this, *element);
         if (reading.hasValue)
-            slot.value[channel][reading.parameterIndex] = reading.value;
+            slot.value[channel][reading.parameterIndex] = legalValue (reading.parameterIndex, reading.value);
     }
 }
 
@@ -348,7 +348,16 @@ int TorvaneXR7114AudioProcessor::readStateOrPresetXml (const juce::XmlElement* x
         if (attributeAt (*properties, 0) != torvane::productIdentifier)
             return 2;
 
-        applyWholeProgram ([this, properties] { applyPresetValuesToParameters (properties->getFirstChildElement()); });
+        // A preset none of whose values reads (a hand edit that swapped the
+        // attributes, say) would leave the sound as it is: it did not load.
+        const auto* firstValue = properties->getFirstChildElement();
+        bool anyValue = false;
+        for (auto* element = firstValue; element != nullptr && ! anyValue; element = element->getNextElement())
+            anyValue = readValueElement (*this, *element).hasValue;
+        if (! anyValue)
+            return 0;
+
+        applyWholeProgram ([this, firstValue] { applyPresetValuesToParameters (firstValue); });
 
         return readNumber (attributeAt (*properties, 2)) > 1.0 ? 4 : 1;
     }

@@ -149,7 +149,7 @@ void TorvaneXR7114AudioProcessor::initialiseProgramSlots()
             program.setPresetPath (channel, torvane::defaultPresetFileName);
             for (size_t i = 0; i < parameterInfos.size(); ++i)
             {
-                const float v = parameterInfos[i]->plainToNormalised (parameterInfos[i]->defaultValue);
+                const float v = legalValue ((int) i, parameterInfos[i]->plainToNormalised (parameterInfos[i]->defaultValue));
                 program.value[channel][i] = v;
                 hostParameters[i]->setValue (v);
             }
@@ -288,24 +288,54 @@ void TorvaneXR7114AudioProcessor::storeParameterChange (int index, float value)
     if (index < 0 || index >= (int) parameterInfos.size())
         return;
 
-    auto& program = programs[(size_t) currentProgram.load()];
-    auto& stored = program.value[safeChannel (program.activeChannel.load())][index];
+    auto* parameter = hostParameters[(size_t) index];
 
     // A value that is not a number (some hosts pass them on) never reaches the
     // models or the program: the parameter is put back to the last good
-    // value, silently. Finite values outside the range are limited to it.
+    // value, silently.
     if (! std::isfinite (value))
     {
-        hostParameters[(size_t) index]->setValue (stored);
+        const auto& program = programs[(size_t) currentProgram.load()];
+        parameter->setValue (program.value[safeChannel (program.activeChannel.load())][index]);
         return;
     }
 
-    stored = juce::jlimit (0.0f, 1.0f, value);
+    // The program keeps the value the parameter holds, snapped to its steps,
+    // not the one handed over: that is what plays and what a save writes.
+    // A whole-program apply writes program, channel and parameters from
+    // another thread at the same time, so the value is read before the slot
+    // is chosen (a value the apply wrote is never stored in the channel it
+    // left) and stored again until parameter, program and channel stand
+    // still across the store. Whichever thread stores last then stores what
+    // the parameter finally holds, without a lock: this may run on the audio
+    // thread.
+    for (;;)
+    {
+        const float held = parameter->getValue();
+        if (! std::isfinite (held))
+            return;   // a value that is not a number on its way: its own call puts it right
+
+        const int programIndex = currentProgram.load();
+        auto& program = programs[(size_t) programIndex];
+        const int channel = program.activeChannel.load();
+        program.value[safeChannel (channel)][index] = juce::jlimit (0.0f, 1.0f, held);
+
+        if (parameter->getValue() == held && currentProgram.load() == programIndex && program.activeChannel.load() == channel)
+            break;
+    }
     parametersChanged = true;
 
     lastChangeNumber[(size_t) index].store (parameterChangeCount.fetch_add (1, std::memory_order_relaxed) + 1,
                                             std::memory_order_relaxed);
     pendingParameterMask.fetch_or (1u << index, std::memory_order_release);
+}
+
+// The normalised value a parameter holds once given this one: snapped to the
+// parameter's steps, as it plays. Every value a program stores is one of these.
+float TorvaneXR7114AudioProcessor::legalValue (int index, float normalised) const
+{
+    const auto* parameter = hostParameters[(size_t) index];
+    return parameter->convertTo0to1 (parameter->convertFrom0to1 (normalised));
 }
 
 // The parameter's normalised value as the models get it: the parameter's own
@@ -513,7 +543,7 @@ void TorvaneXR7114AudioProcessor::pushAllParametersToModels()
     // by this push, which reads the values after taking them.
     int waiting = programWaiting;
     programApply.compare_exchange_strong (waiting, programIdle, std::memory_order_acquire);
-    pendingParameterMask.store (0, std::memory_order_relaxed);
+    pendingParameterMask.exchange (0, std::memory_order_acquire);
 
     const bool on = isSwitchOn (currentValue (onBypassIndex));
     bypassFadeCounter = fadeLength;

@@ -17,10 +17,12 @@
 #include <memory>
 #include <vector>
 
-// A float shared between threads without tearing: relaxed atomic loads and
-// stores, and copyable like a plain float. The program slots are written by
-// the parameter listener (on whatever thread a host automates from) and read
-// by the editor and the state writers.
+// A float shared between threads without tearing, copyable like a plain
+// float. The program slots are written by the parameter listener (on whatever
+// thread a host automates from) and read by the editor and the state writers.
+// Loads and stores are sequentially consistent, like the parameters' own: the
+// listener stores a slot and then reads the parameter again, and every thread
+// must see the two in that order.
 class SharedFloat
 {
 public:
@@ -29,8 +31,8 @@ public:
     SharedFloat& operator= (const SharedFloat& other) noexcept { set (other.get()); return *this; }
     SharedFloat& operator= (float v) noexcept { set (v); return *this; }
     operator float() const noexcept { return get(); }
-    float get() const noexcept { return value.load (std::memory_order_relaxed); }
-    void set (float v) noexcept { value.store (v, std::memory_order_relaxed); }
+    float get() const noexcept { return value.load(); }
+    void set (float v) noexcept { value.store (v); }
 
 private:
     std::atomic<float> value;
@@ -164,8 +166,9 @@ public:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
-    // Stores a changed value in the current program and queues it for the
-    // models; the audio thread hands it over at the start of its next block.
+    // Stores the parameter's value (snapped to its steps) in the current
+    // program's active channel and queues it for the models; the audio thread
+    // hands it over at the start of its next block.
     void storeParameterChange (int index, float value);
 
     // The A/B switch: the current program's active channel becomes the given
@@ -185,6 +188,10 @@ public:
     std::unique_ptr<juce::XmlElement> createStateXml (bool presetFile) const;
     std::unique_ptr<juce::XmlElement> createPresetXml (int program, int channel) const;
     std::unique_ptr<juce::XmlElement> createCurrentProgramStateXml() const;
+    // A preset (presetFile true): 0 when nothing was applied (no vantikPatch
+    // or Properties, or no value that reads), 2 when made for another
+    // product (nothing applied), 1 loaded, 4 loaded but made by a newer
+    // version. A full state: 5.
     int readStateOrPresetXml (const juce::XmlElement* xml, bool presetFile);
     bool readCurrentProgramState (const juce::XmlElement* xml);
     bool presetDiffersFromCurrent (const juce::XmlElement* xml) const;
@@ -272,6 +279,7 @@ private:
     }
 
     void initialiseProgramSlots();
+    float legalValue (int index, float normalised) const;
     float currentValue (int index) const;
     int currentChoice (int index) const;
     int chosenModel() const;

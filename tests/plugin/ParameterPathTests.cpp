@@ -182,18 +182,23 @@ TEST (ParameterPath, NonFiniteValuesAreRefusedAndOthersLimited)
             EXPECT_FALSE (state.toString().containsIgnoreCase ("inf"));
         }
 
-    // Out of range: stored limited, whatever number the notification carried.
+    // The program stores the value the parameter holds, limited to 0..1,
+    // whatever finite number the notification carried: that is what plays.
+    // A notification that is not a number changes nothing.
     ProcessorRig rig;
     rig.prepare (rate, blockSize);
-    struct Limit { int index; float sent; float stored; };
+    struct Limit { int index; float held; float sent; float stored; };
     const Limit limits[] = {
-        { Processor::toneIndex, 1.5f, 1.0f }, { Processor::toneIndex, -0.5f, 0.0f },
-        { Processor::onBypassIndex, 7.0f, 1.0f }, { Processor::onBypassIndex, nan, 1.0f },
-        { Processor::oversamplingIndex, nan, 0.0f }, { Processor::overdriveTypeIndex, -inf, 0.0f },
+        { Processor::toneIndex, 1.5f, 1.5f, 1.0f }, { Processor::toneIndex, -0.5f, -0.5f, 0.0f },
+        { Processor::toneIndex, 0.25f, 0.9f, 0.25f },
+        { Processor::onBypassIndex, 7.0f, 7.0f, 1.0f }, { Processor::onBypassIndex, 7.0f, nan, 1.0f },
+        { Processor::oversamplingIndex, 0.0f, nan, 0.0f }, { Processor::overdriveTypeIndex, 0.0f, -inf, 0.0f },
     };
     for (const auto& l : limits)
     {
-        rig->getHostParameter (l.index)->sendValueChangedMessageToListeners (l.sent);
+        auto* parameter = rig->getHostParameter (l.index);
+        parameter->setValue (l.held);
+        parameter->sendValueChangedMessageToListeners (l.sent);
         EXPECT_EQ ((float) rig->getProgramSlot (0).value[0][l.index], l.stored) << l.index << " " << l.sent;
     }
 }

@@ -342,6 +342,7 @@ TEST (PatchFuzz, PresetTexts)
 
     constexpr int cases = 3000;
     int counts[5] {};
+    int documents = 0;
     for (int i = 0; i < cases; ++i)
     {
         const std::string text = mutator.next();
@@ -368,12 +369,25 @@ TEST (PatchFuzz, PresetTexts)
         ASSERT_TRUE (invariantsHold (p)) << "case " << i << ": " << printable (text);
         if (xml == nullptr)
         {
-            ASSERT_TRUE (result == 0 && Snapshot (p) == before) << "case " << i << ": " << printable (text);
+            ASSERT_TRUE (result == 0) << "case " << i << ": " << printable (text);
+        }
+        else
+        {
+            ++documents;
+        }
+
+        // A preset that did not load changed nothing.
+        if (result == 0 || result == 2)
+        {
+            ASSERT_TRUE (Snapshot (p) == before) << "case " << i << ": " << printable (text);
         }
     }
 
-    std::printf ("results 0: %d, 1: %d, 2: %d, 4: %d\n", counts[0], counts[1], counts[2], counts[4]);
-    EXPECT_GT (counts[1] + counts[4], cases / 4);
+    // Most cases must still be documents, and many of them presets that
+    // load, or the mutations only test the text check.
+    std::printf ("%d documents; results 0: %d, 1: %d, 2: %d, 4: %d\n", documents, counts[0], counts[1], counts[2], counts[4]);
+    EXPECT_GT (documents, cases / 4);
+    EXPECT_GT (counts[1] + counts[4], cases / 20);
 }
 
 // Short texts and damaged settings documents through the editor's settings

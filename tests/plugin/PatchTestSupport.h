@@ -59,6 +59,14 @@ namespace patchtest
         return Processor::parsePatchText (text.data(), text.size());
     }
 
+    // The value a parameter holds once given this one, snapped to its steps:
+    // the only kind of value the processor stores.
+    inline float legal (const Processor& p, int index, float normalised)
+    {
+        const auto* parameter = p.getHostParameter (index);
+        return parameter->convertTo0to1 (parameter->convertFrom0to1 (normalised));
+    }
+
     // Everything a state chunk or a preset can change.
     struct Snapshot
     {

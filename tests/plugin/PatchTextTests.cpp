@@ -21,7 +21,7 @@ namespace
 {
     // Values and paths that differ from a fresh processor's in every
     // program, so a text that is read shows in a snapshot; each value is one
-    // the patch text spells exactly.
+    // the processor stores and the patch text spells exactly.
     void fillPrograms (Processor& p)
     {
         for (int i = 0; i < Processor::numPrograms; ++i)
@@ -35,9 +35,9 @@ namespace
                 {
                     const auto* info = p.getParameterInfo (k);
                     const int n = i * 7 + c * 3 + k;
-                    slot.value[c][k] = info->maxValue == 0 ? (float) (n % 2)
-                                     : info->isChoice      ? info->plainToNormalised ((float) (n % (info->maxValue + 1)))
-                                                           : (float) (n % 10) / 10.0f;
+                    slot.value[c][k] = legal (p, k, info->maxValue == 0 ? (float) (n % 2)
+                                                    : info->isChoice      ? info->plainToNormalised ((float) (n % (info->maxValue + 1)))
+                                                                          : (float) (n % 10) / 10.0f);
                 }
             }
         }

@@ -24,9 +24,9 @@ namespace
         return p.getParameterInfo (index)->plainToNormalised ((float) choice);
     }
 
-    // Different values, channels and paths in every program and channel;
-    // the paths hold characters that must be escaped, a tab and non-ASCII
-    // text.
+    // Different values, channels and paths in every program and channel,
+    // each value one the processor stores; the paths hold characters that
+    // must be escaped, a tab and non-ASCII text.
     void fillPrograms (Processor& p)
     {
         for (int i = 0; i < Processor::numPrograms; ++i)
@@ -38,14 +38,15 @@ namespace
                 slot.setPresetPath (c, juce::String (juce::CharPointer_UTF8 ("B\xc3\xa4nk\\"))
                                      + "Lead & \"<" + juce::String (i) + ">\"\t'" + juce::String (c) + "'.txrp");
                 const int k = 12 * c + i;
-                slot.value[c][Processor::onBypassIndex] = (i + c) % 2 == 0 ? 1.0f : 0.0f;
-                slot.value[c][Processor::inputVolIndex] = knob (10 + 37 * k);
-                slot.value[c][Processor::overdriveTypeIndex] = normalisedChoice (p, Processor::overdriveTypeIndex, k % 5);
-                slot.value[c][Processor::overdriveIndex] = knob (999 - 29 * k);
-                slot.value[c][Processor::toneIndex] = knob (k * 41 % 1001);
-                slot.value[c][Processor::levelIndex] = knob (3 * k);
-                slot.value[c][Processor::dryWetIndex] = knob (1000 - k);
-                slot.value[c][Processor::oversamplingIndex] = normalisedChoice (p, Processor::oversamplingIndex, k % 4);
+                const auto set = [&] (int index, float v) { slot.value[c][index] = legal (p, index, v); };
+                set (Processor::onBypassIndex, (i + c) % 2 == 0 ? 1.0f : 0.0f);
+                set (Processor::inputVolIndex, knob (10 + 37 * k));
+                set (Processor::overdriveTypeIndex, normalisedChoice (p, Processor::overdriveTypeIndex, k % 5));
+                set (Processor::overdriveIndex, knob (999 - 29 * k));
+                set (Processor::toneIndex, knob (k * 41 % 1001));
+                set (Processor::levelIndex, knob (3 * k));
+                set (Processor::dryWetIndex, knob (1000 - k));
+                set (Processor::oversamplingIndex, normalisedChoice (p, Processor::oversamplingIndex, k % 4));
             }
         }
     }
@@ -324,10 +325,14 @@ TEST (PatchXml, PresetReadingCases)
           "<vantikPatch><Properties a=\"" + id + "\" b=\"x\" c=\"1.0\"><Thing name=\"level\" kind=\"x\">0.375</Thing></Properties></vantikPatch>",
           1, Processor::levelIndex, 0.375f },
         { "values in another order", in (value ("dryWet", "0.5") + value ("inputVol", "0.625")), 1, Processor::inputVolIndex, 0.625f },
-        { "property in the second position", in ("<Value type=\"number\" property=\"inputVol\">0.25</Value>"), 1, Processor::inputVolIndex, unchanged },
-        { "property in other letter case", in (value ("InputVol", "0.25")), 1, Processor::inputVolIndex, unchanged },
-        { "oversampling 2", in (value ("oversampling", "2")), 1, Processor::oversamplingIndex, 2.0f / 3.000001f },
-        { "overdriveType 3", in (value ("overdriveType", " 3 ")), 1, Processor::overdriveTypeIndex, 3.0f / 4.000001f },
+        // A preset none of whose values is read applies nothing: it did not
+        // load. One that applies some of its values loads.
+        { "property in the second position", in ("<Value type=\"number\" property=\"inputVol\">0.25</Value>"), 0, Processor::inputVolIndex, unchanged },
+        { "property in other letter case", in (value ("InputVol", "0.25")), 0, Processor::inputVolIndex, unchanged },
+        { "no Value at all", in (""), 0, Processor::inputVolIndex, unchanged },
+        { "one value read of two", in (value ("InputVol", "0.25") + value ("tone", "0.75")), 1, Processor::toneIndex, 0.75f },
+        { "oversampling 2", in (value ("oversampling", "2")), 1, Processor::oversamplingIndex, 2.0f / 3.0f },
+        { "overdriveType 3", in (value ("overdriveType", " 3 ")), 1, Processor::overdriveTypeIndex, 0.75f },
         { "true with spaces", in (value ("onBypass", " true ")), 1, Processor::onBypassIndex, 1.0f },
         { "TRUE in capitals", in (value ("onBypass", "TRUE")), 1, Processor::onBypassIndex, bypassOff },
         { "unparsable number reads as 0", in (value ("tone", "abc")), 1, Processor::toneIndex, 0.0f },
@@ -347,9 +352,10 @@ TEST (PatchXml, PresetReadingCases)
         { "below the range", in (value ("inputVol", "-3")), 1, Processor::inputVolIndex, 0.0f },
         { "choice above the range", in (value ("oversampling", "7")), 1, Processor::oversamplingIndex, 1.0f },
         { "beyond float", in (value ("overdrive", "1e300")), 1, Processor::overdriveIndex, 1.0f },
-        { "NaN", in (value ("inputVol", "nan")), 1, Processor::inputVolIndex, unchanged },
-        { "infinity", in (value ("inputVol", "-inf")), 1, Processor::inputVolIndex, unchanged },
-        { "overflowing exponent", in (value ("inputVol", "1e99999999999999")), 1, Processor::inputVolIndex, unchanged },
+        { "NaN", in (value ("inputVol", "nan")), 0, Processor::inputVolIndex, unchanged },
+        { "infinity", in (value ("inputVol", "-inf")), 0, Processor::inputVolIndex, unchanged },
+        { "overflowing exponent", in (value ("inputVol", "1e99999999999999")), 0, Processor::inputVolIndex, unchanged },
+        { "NaN beside a number", in (value ("inputVol", "nan") + value ("level", "0.125")), 1, Processor::inputVolIndex, 0.5f },
         { "underflowing exponent", in (value ("inputVol", "1e-99999999999999")), 1, Processor::inputVolIndex, 0.0f },
     };
 

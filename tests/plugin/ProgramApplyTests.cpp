@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <random>
+#include <utility>
 
 using Processor = TorvaneXR7114AudioProcessor;
 
@@ -186,6 +189,63 @@ TEST (ProgramApply, OtherSettingsFadeOverQuicklyWithoutAClick)
             for (size_t t = playedBefore + 960; t + 480 <= session.out.size(); t += 480)
                 ASSERT_NEAR (windowLevel (session.out, t), windowLevel (after.out, t), 0.1 * windowLevel (after.out, t))
                     << "window at " << (t - playedBefore) / 48 << " ms";
+        }
+    }
+}
+
+// Any knob values, those half way between two steps of a knob included: the
+// processor's own preset and state, reloaded while those settings play,
+// leave every knob where it was and the sound exactly as if nothing had
+// happened.
+TEST (ProgramApply, ReloadingItsOwnSettingsContinuesBitForBit)
+{
+    const int knobs[] = { Processor::inputVolIndex, Processor::overdriveIndex, Processor::toneIndex,
+                          Processor::levelIndex, Processor::dryWetIndex };
+    const std::pair<const char*, std::function<void (Processor&)>> reloads[] = {
+        { "own preset", [] (Processor& p) { p.readStateOrPresetXml (p.createStateXml (true).get(), true); } },
+        { "own state", [] (Processor& p)
+          {
+              juce::MemoryBlock state;
+              p.getStateInformation (state);
+              p.setStateInformation (state.getData(), (int) state.getSize());
+          } },
+    };
+
+    std::mt19937 random (3);
+    for (int trial = 0; trial < 48; ++trial)
+    {
+        std::vector<float> values;
+        for (size_t k = 0; k < std::size (knobs); ++k)
+        {
+            const float step = (float) (random() % 100000);
+            values.push_back (trial == 0 && k == 2 ? 0.979444981f
+                              : trial % 2 == 0     ? std::uniform_real_distribution<float> (0.0f, 1.0f) (random)
+                                                   : (step + 0.5f) * 0.00001f);   // half way between two steps
+        }
+
+        for (const auto& [name, reload] : reloads)
+        {
+            SCOPED_TRACE (juce::String (name) + ", trial " + juce::String (trial));
+            Session untouched, session;
+            for (auto* s : { &untouched, &session })
+            {
+                for (size_t k = 0; k < values.size(); ++k)
+                    s->rig.set (knobs[k], values[k]);
+                s->play (playedBefore);   // the knobs' own glides over
+            }
+
+            std::vector<float> knobsBefore;
+            for (int index : knobs)
+                knobsBefore.push_back (session.rig->getHostParameter (index)->getValue());
+
+            reload (*session.rig.processor);
+            untouched.play (8 * blockSize);
+            session.play (8 * blockSize);
+
+            for (size_t k = 0; k < std::size (knobs); ++k)
+                EXPECT_EQ (session.rig->getHostParameter (knobs[k])->getValue(), knobsBefore[k]) << "knob " << knobs[k];
+            const auto firstDifference = std::mismatch (session.out.begin(), session.out.end(), untouched.out.begin()).first;
+            EXPECT_EQ (firstDifference, session.out.end()) << "differs from sample " << (firstDifference - session.out.begin());
         }
     }
 }

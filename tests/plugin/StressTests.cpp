@@ -201,3 +201,106 @@ TEST (Stress, WholeProgramAppliesFromHostAndMessageThreads)
     host.join();
     folder.deleteRecursively();
 }
+
+// A host automates "level" on its own thread at the very moment the message
+// thread switches A/B, trial after trial, while the audio thread runs, none of
+// them pausing. However the writes interleave, the parameter, the active
+// channel's stored value, the value the next save writes and the value the
+// model plays agree; the channel switched away from keeps its own value or
+// takes the automated one, never the other channel's.
+TEST (Stress, AutomationAgainstTheChannelSwitchEndsConsistent)
+{
+    ProcessorRig rig;
+    rig.prepare (48000.0, 32);
+    auto& slot = rig->getProgramSlot (0);
+    auto* level = rig->getHostParameter (Processor::levelIndex);
+    const float own[2] = { 0.25f, 0.75f };
+
+    constexpr int trials = 3000;
+    std::vector<float> automated (trials);
+    std::vector<int> offsets (trials);   // spins before the host's write, to sweep it across the switch
+    std::mt19937 random (11);
+    for (int k = 0; k < trials; ++k)
+    {
+        automated[(size_t) k] = level->convertTo0to1 (level->convertFrom0to1 ((float) (random() % 100000) * 0.00001f));
+        offsets[(size_t) k] = (int) (random() % 4000);
+    }
+
+    std::atomic<int> trial { -1 }, hostDone { -1 }, switchDone { -1 }, audioDone { -1 };
+
+    std::thread host ([&]
+    {
+        for (int k = 0; k < trials; ++k)
+        {
+            while (trial.load() != k) {}
+            for (int spin = offsets[(size_t) k]; spin > 0; spin = spin - 1 + (trial.load() < 0 ? 1 : 0)) {}
+            level->setValueNotifyingHost (automated[(size_t) k]);
+            hostDone.store (k);
+        }
+    });
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 32);
+        for (int k = 0; k < trials; ++k)
+        {
+            while (trial.load() != k) {}
+            do
+            {
+                for (int i = 0; i < 32; ++i)
+                    for (int c = 0; c < 2; ++c)
+                        buffer.setSample (c, i, 0.5f * std::sin (0.03f * (float) i));
+                rig.run (buffer);
+            } while (hostDone.load() != k || switchDone.load() != k);
+            audioDone.store (k);
+        }
+    });
+
+    int inconsistent = 0;
+    juce::AudioBuffer<float> settle (2, 1024);
+    for (int k = 0; k < trials && inconsistent < 10; ++k)
+    {
+        for (int c = 0; c < 2; ++c)
+            slot.value[c][Processor::levelIndex] = own[c];
+        const int to = k % 2 == 0 ? 1 : 0;
+
+        trial.store (k);
+        rig->applyChannel (to);
+        switchDone.store (k);
+        while (audioDone.load() != k) {}
+
+        settle.clear();
+        rig.run (settle);   // the apply's fade out and in: every model holds the values
+
+        const float playing = level->getValue();
+        const float stored = slot.value[to][Processor::levelIndex];
+        const float other = slot.value[1 - to][Processor::levelIndex];
+        const auto snapped = [level] (float v) { return level->convertTo0to1 (level->convertFrom0to1 (v)); };
+        const float snappedAutomation = snapped (automated[(size_t) k]);
+        const auto preset = rig->createStateXml (true);
+        const auto* saved = preset->getChildByName ("Properties")->getChildElement (Processor::levelIndex);
+
+        const bool consistent = stored == playing
+                                && saved->getAllSubText() == juce::String (playing, 5)
+                                && rig->getModel (rig->getCurrentModelIndex()).getParameter (4) == playing
+                                && (playing == snapped (own[to]) || playing == snappedAutomation)
+                                && (other == own[1 - to] || other == snappedAutomation);
+        if (! consistent)
+        {
+            ++inconsistent;
+            ADD_FAILURE() << "trial " << k << ": parameter " << playing << ", stored " << stored << ", saved "
+                          << saved->getAllSubText() << ", other channel " << other << ", automated " << automated[(size_t) k];
+        }
+    }
+
+    // Let the threads run out if a failure stopped the trials early.
+    for (int k = trial.load() + 1; k < trials; ++k)
+    {
+        trial.store (k);
+        switchDone.store (k);
+        while (audioDone.load() != k) {}
+    }
+    host.join();
+    audio.join();
+    EXPECT_EQ (inconsistent, 0);
+}
