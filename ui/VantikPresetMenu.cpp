@@ -27,7 +27,13 @@ juce::File VantikPresetMenu::currentItemFile() const
 
 bool VantikPresetMenu::isItemFile (const juce::File& file) const
 {
-    return TorvaneXR7114AudioProcessor::ProgramSlot::canStorePresetPath (relativePathOf (file.getFullPathName()));
+    const auto path = relativePathOf (file.getFullPathName());
+    return TorvaneXR7114AudioProcessor::ProgramSlot::canStorePresetPath (path) && fileForPath (path) != juce::File();
+}
+
+bool VantikPresetMenu::isItemFolder (const juce::File& folder) const
+{
+    return fileForPath (relativePathOf (folder.getFullPathName())) != juce::File();
 }
 
 // A path that resolves to no preset file (a link out of the folder, say) never

@@ -60,9 +60,13 @@ public:
 protected:
     juce::File fileForPath (const juce::String& path) const override;
     juce::File currentItemFile() const override;
-    // Only files whose path a channel can record as its preset: any other
-    // could be loaded under no name, and stepping would stick on it.
+    // What is listed loads: only files and folders whose path the one rule
+    // for stored preset paths accepts (no step made only of dots and spaces,
+    // nothing that resolves outside the folder), and only files whose path a
+    // channel can record as its preset: any other could be loaded under no
+    // name, and stepping would stick on it.
     bool isItemFile (const juce::File& file) const override;
+    bool isItemFolder (const juce::File& folder) const override;
     // A file of the tree shows clean when it loaded (or has not been tried);
     // any other name shows with the marker.
     void showItemName (const juce::String& name, bool inTree) override;

@@ -258,7 +258,8 @@ TEST_F (EditorCallbacks, AMenuChoiceLoadsWheneverItIsNotTheCurrentPreset)
 }
 
 // Stepping onto a file that does not load (not XML, another root, no
-// properties, another product's preset even with the very values playing)
+// properties, another product's preset even with the very values playing, a
+// preset none of whose values reads)
 // leaves the sound as it was and never shows the name clean: not at once, not
 // after the timer's pushes. Stepping back loads the good preset, shown clean.
 TEST_F (EditorCallbacks, APresetThatDidNotLoadShowsTheMarker)
@@ -269,11 +270,21 @@ TEST_F (EditorCallbacks, APresetThatDidNotLoadShowsTheMarker)
     auto otherProduct = processor().createStateXml (true);
     otherProduct->getChildByName ("Properties")->setAttribute ("deviceProductID", "com.other.product");
 
+    // A hand edit that put each value's property second: no value reads.
+    auto swapped = processor().createStateXml (true);
+    for (auto* element : swapped->getChildByName ("Properties")->getChildIterator())
+    {
+        const auto property = element->getStringAttribute ("property");
+        element->removeAttribute ("property");
+        element->setAttribute ("property", property);
+    }
+
     const juce::String texts[] = {
         "not a preset",
         good.replace ("vantikPatch", "otherPatch"),
         "<vantikPatch version=\"1.0\"><DeviceName>Torvane XR7114</DeviceName></vantikPatch>",
         otherProduct->toString(),
+        swapped->toString(),
     };
 
     auto* menu = get<VantikPresetMenu> ("presetMenu_");

@@ -130,6 +130,31 @@ TEST_F (PresetMenu, FilesNoChannelCouldNameAreNotListed)
     EXPECT_EQ (menu.getCurrentItemPath(), "A.txrp");
 }
 
+// The menu lists what loads and nothing else. A folder named only with dots
+// and spaces is no step a stored preset path may hold (on Windows, where
+// trailing dots and spaces are dropped, ". ." may mean ".."), so neither it
+// nor anything below it is listed; a name that merely starts or ends with
+// dots is an ordinary one.
+TEST_F (PresetMenu, WhatIsListedLoadsAndWhatCannotLoadIsNotListed)
+{
+    const juce::StringArray names { "A.txrp", " /B.txrp", ". ./D.txrp", "Sub/ . /E.txrp", "Sub/S.txrp", ".x./F.txrp", "..x/G.txrp" };
+    for (const auto& name : names)
+        write (name.replaceCharacter ('/', sep[0]), presetText());
+
+    menu.setCurrentItemPath ("A.txrp");
+    EXPECT_EQ (describe (menu.getRootMenu()), "..x[G.txrp#1], .x.[F.txrp#2], Sub[S.txrp#3], A.txrp#4 v");
+
+    juce::StringArray listed;
+    for (int i = 0; i < menu.getNextItemId() - 1; ++i)
+        listed.add (menu.getItemPath (i));
+
+    for (const auto& name : names)
+    {
+        const juce::File file (root.getFullPathName() + sep + name.replaceCharacter ('/', sep[0]));
+        EXPECT_EQ (menu.loadPreset (&processor, name) == 1, listed.contains (file.getFullPathName())) << name;
+    }
+}
+
 TEST_F (PresetMenu, EitherSeparatorOrAFullPathFindsTheSameItem)
 {
     for (auto name : { "Sub/X.txrp", "a.txrp", "Lead.txrp", "~draft.txrp" })

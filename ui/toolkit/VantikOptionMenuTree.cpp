@@ -69,7 +69,7 @@ juce::PopupMenu VantikOptionMenuTree::buildFolderMenu (const juce::File& folder,
     {
         std::vector<std::pair<juce::String, juce::PopupMenu>> subMenus;
         for (const auto& subFolder : sortedChildren (folder, juce::File::findDirectories, "*"))
-            if (! subFolder.isSymbolicLink())
+            if (! subFolder.isSymbolicLink() && isItemFolder (subFolder))
                 subMenus.emplace_back (subFolder.getFileName(), buildFolderMenu (subFolder, depth + 1, target, found));
 
         // An entry whose sub-menu is empty shows disabled.

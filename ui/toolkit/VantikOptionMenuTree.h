@@ -64,9 +64,10 @@ protected:
     // The path of a file relative to the root folder; a file outside the root
     // keeps its full path.
     juce::String relativePathOf (const juce::String& fullPath) const;
-    // Whether a file that matches the wildcard becomes an item: by default
-    // every one.
+    // Whether a file that matches the wildcard becomes an item, and whether a
+    // sub-folder is listed: by default every one.
     virtual bool isItemFile (const juce::File&) const { return true; }
+    virtual bool isItemFolder (const juce::File&) const { return true; }
 
     // Shows an item's name, without notification. inTree is false when the
     // name comes from a path that names no file of the tree.
