@@ -89,6 +89,11 @@ namespace torvane
             .getChildFile (userManualFileName);
     }
 
+    juce::File childOf (const juce::File& folder, const juce::String& name)
+    {
+        return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
+    }
+
     namespace
     {
         // How many steps below the presets folder, as the caller looked it
@@ -149,14 +154,13 @@ namespace torvane
         }
         else
         {
-            // Built step by step from the folder's full path, so no step can
-            // be taken as an absolute path of its own (one starting with '~',
-            // for instance).
-            auto fullPath = folder.getFullPathName();
+            // Built step by step from the folder, so no step can be taken as
+            // an absolute path of its own (one starting with '~', for
+            // instance).
+            file = folder;
             for (const auto& step : steps)
                 if (step.isNotEmpty() && step != ".")
-                    fullPath << separator << step;
-            file = juce::File (fullPath);
+                    file = childOf (file, step);
         }
 
         return stepsBelowPresetsFolder (file, folder) > 0 ? file : juce::File();

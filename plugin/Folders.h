@@ -33,6 +33,11 @@ namespace torvane
     // "TorvaneXR7114 Manual.pdf".
     juce::File userManualFile();
 
+    // The entry of the given name in a folder: the folder's own path, a
+    // separator and the name, literally. (getChildFile would take a name that
+    // starts with '~' for a path in the home folder.)
+    juce::File childOf (const juce::File& folder, const juce::String& name);
+
     // True when the file is the presets folder itself or lies below it, judged
     // on the resolved path: ".." steps removed and symbolic links followed, so
     // a sibling folder whose name merely starts like the presets folder's is

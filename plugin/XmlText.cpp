@@ -374,18 +374,23 @@ namespace torvane
         return parseXmlUtf8 (bytes, numBytes);
     }
 
-    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+    bool isReadableXmlFile (const juce::File& file)
     {
         // Judged on the file system's record, before anything is opened:
         // opening a pipe waits for a writer. The path is handed over as the
         // UTF-8 it is (a plain std::string would be read in the system's
         // code page on Windows, and a folder with a non-ASCII name missed).
-        const auto limit = (juce::int64) maxXmlTextBytes + 3;
         std::error_code error;
-        if (! std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toRawUTF8()), error)
-            || file.getSize() > limit)
+        return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toRawUTF8()), error)
+               && file.getSize() <= (juce::int64) maxXmlFileBytes;
+    }
+
+    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+    {
+        if (! isReadableXmlFile (file))
             return {};
 
+        const auto limit = (juce::int64) maxXmlFileBytes;
         juce::FileInputStream in (file);
         if (! in.openedOk())
             return {};

@@ -36,10 +36,19 @@ namespace torvane
     // bytes), turned into UTF-8 and checked as above.
     std::unique_ptr<juce::XmlElement> parseXmlText (const void* data, size_t numBytes);
 
-    // Reads a file and parses it with parseXmlText: only a regular file (or a
-    // link to one) within the size bound. A folder, a device or a pipe is
-    // refused without being opened, so nothing waits for a writer or reads
-    // without end. Null when the file is refused, cannot be read or its text
-    // is refused.
+    // The largest file readXmlFile reads: the text's bound and a byte order
+    // mark.
+    constexpr size_t maxXmlFileBytes = maxXmlTextBytes + 3;
+
+    // Whether readXmlFile would open the file at all: a regular file (or a
+    // link to one) of at most maxXmlFileBytes, judged on the file system's
+    // record without opening it.
+    bool isReadableXmlFile (const juce::File& file);
+
+    // Reads a file and parses it with parseXmlText: only a file that
+    // isReadableXmlFile accepts. A folder, a device or a pipe is refused
+    // without being opened, so nothing waits for a writer or reads without
+    // end. Null when the file is refused, cannot be read or its text is
+    // refused.
     std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
 }

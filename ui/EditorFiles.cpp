@@ -27,9 +27,13 @@ namespace torvane
         return current;
     }
 
+    // Written as presets are: to a temporary file beside it that then takes
+    // its name, so a link in its place is replaced, never written through
+    // (opening the link would create or change its target, wherever that is).
     bool writeSettingsFile (const juce::File& settings, bool factoryPresetsCopied)
     {
-        settings.create();   // makes the missing "Vantik" and "Settings" folders
+        if (! settings.getParentDirectory().createDirectory())   // with a missing "Vantik" folder
+            return false;
 
         juce::XmlElement root (settingsRootTag);
         root.createNewChildElement (presetPropertiesTag)
@@ -53,12 +57,14 @@ namespace torvane
             return entries;
         };
 
-        // A link in the target is the user's, left alone like the user's
-        // files, and nothing is written through it.
+        // Only what the preset reader would read is copied, judged without
+        // opening it: a pipe would block until a writer comes, and a larger
+        // file is no preset. A link in the target is the user's, left alone
+        // like the user's files, and nothing is written through it.
         for (const auto& file : entriesOfSet (juce::File::findFiles))
         {
-            const auto copy = target.getChildFile (file.getFileName());
-            if (copy.isSymbolicLink() || copy.existsAsFile())
+            const auto copy = childOf (target, file.getFileName());
+            if (! isReadableXmlFile (file) || copy.isSymbolicLink() || copy.existsAsFile())
                 continue;
             if (! isInsidePresetsFolder (copy) || ! file.copyFileTo (copy))
                 return false;
@@ -66,7 +72,7 @@ namespace torvane
 
         for (const auto& folder : entriesOfSet (juce::File::findDirectories))
         {
-            const auto copy = target.getChildFile (folder.getFileName());
+            const auto copy = childOf (target, folder.getFileName());
             if (! copy.isSymbolicLink() && ! copyPresetSet (folder, copy))
                 return false;
         }

@@ -18,19 +18,23 @@ namespace torvane
     // attribute give `current` back, at once.
     bool readFactoryPresetsCopied (const juce::File& settings, bool current);
 
-    // Writes the settings file, creating its folders: root
+    // Writes the settings file, creating its folders, through a temporary
+    // file that then replaces it (a link in its place included): root
     // "vantikPluginProperty" with one "PresetProperties" child whose
     // "v100Copied" is "true" or "false", in JUCE's default XML text format
     // (UTF-8 declaration, CR LF line ends). False when it could not be written.
     bool writeSettingsFile (const juce::File& settings, bool factoryPresetsCopied);
 
     // Copies a folder tree into the presets folder or a folder inside it,
-    // creating the folders it needs, and writes nowhere else. Links are
-    // skipped: one in the source is not followed, and one in the target is
-    // neither replaced nor written through. A file that already exists in the
-    // target is left as it is: the user may have changed or saved over a
-    // preset of the same name since an earlier, partial copy. True when every
-    // file and folder of the source, links aside, is in the target afterwards
+    // creating the folders it needs, and writes nowhere else; every entry
+    // keeps its name, literally ("~Init.txrp" included). Links are skipped:
+    // one in the source is not followed, and one in the target is neither
+    // replaced nor written through. So is any file that the preset reader
+    // would not open (torvane::isReadableXmlFile: a pipe, a device, a file
+    // above its size bound). A file that already exists in the target is
+    // left as it is: the user may have changed or saved over a preset of the
+    // same name since an earlier, partial copy. True when every file and
+    // folder of the source, skipped ones aside, is in the target afterwards
     // or has a link of the user's in its place; stops at the first file or
     // folder that cannot be made.
     bool copyPresetSet (const juce::File& source, const juce::File& target);

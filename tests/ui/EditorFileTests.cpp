@@ -303,6 +303,39 @@ TEST_F (EditorFiles, TheSettingsFileIsWrittenInExactlyThisForm)
     }
 }
 
+// A link in the settings file's place is replaced by the file itself, never
+// written through: a link to nothing outside the settings folder creates
+// nothing there, and a file a link points at keeps its contents. Closing the
+// window writes the same way.
+TEST_F (EditorFiles, TheSettingsFileIsNeverWrittenThroughALink)
+{
+    const auto outside = root.getChildFile ("Outside");
+    const auto missing = outside.getChildFile ("planted.setting");
+    const auto existing = outside.getChildFile ("kept.setting");
+    writeText (existing, "kept");
+
+    for (const auto& target : { missing, existing })
+    {
+        SCOPED_TRACE (target.getFileName());
+        settings().getParentDirectory().deleteRecursively();
+        ASSERT_TRUE (settings().getParentDirectory().createDirectory());
+        ASSERT_TRUE (target.createSymbolicLink (settings(), true));
+
+        ASSERT_TRUE (torvane::writeSettingsFile (settings(), true));
+        EXPECT_FALSE (settings().isSymbolicLink());
+        EXPECT_EQ (bytesOf (settings()), expectedSettings[1]);
+        EXPECT_FALSE (missing.exists());
+        EXPECT_EQ (bytesOf (existing), "kept");
+    }
+
+    settings().deleteFile();
+    ASSERT_TRUE (missing.createSymbolicLink (settings(), true));
+    openQuietEditor().reset();
+    EXPECT_FALSE (missing.exists());
+    EXPECT_FALSE (settings().isSymbolicLink());
+    EXPECT_EQ (bytesOf (settings()), expectedSettings[0]);
+}
+
 TEST_F (EditorFiles, TheCopiedFlagIsReadAsJuceReadsABoolean)
 {
     struct Case

@@ -6,6 +6,10 @@
 
 #include "EditorFiles.h"
 #include "EditorTestSupport.h"
+#include "XmlText.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -122,6 +126,39 @@ TEST_F (FactoryPresetCopy, LinksInThePresetsFolderAreNotWrittenThrough)
     EXPECT_EQ (elsewhere().getChildFile ("Mine.txrp").loadFileAsString(), "mine");
     EXPECT_EQ (treeOf (presets()), "Artists ->, Bass ->, Clean.txrp ->, Lead.txrp ->, Solo.txrp");
     EXPECT_EQ (presets().getChildFile ("Solo.txrp").loadFileAsString(), "solo");
+    EXPECT_EQ (bytesOf (settings()), settingsSayingCopied);
+}
+
+//==============================================================================
+// Names and kinds of files
+
+// A name starting with "~" is an ordinary name in the set, not the home
+// folder. A pipe and a file larger than any preset the reader takes are
+// skipped without being opened (a pipe would wait for a writer), and the copy
+// goes on past them: every ordinary file arrives under its own name, inside
+// the presets folder and nowhere else, and the copy counts as done.
+TEST_F (FactoryPresetCopy, TildeNamesPipesAndOversizedFilesDoNotStopTheCopy)
+{
+    const auto inSet = [this] (const juce::String& relative)
+    {
+        return juce::File (firstSet().getFullPathName() + "/" + relative);   // not getChildFile: "~x" is a name here
+    };
+    writeText (inSet ("~Init.txrp"), "init");
+    writeText (inSet ("~Folder/X.txrp"), "x");
+    writeText (inSet ("Clean.txrp"), "clean");
+    ASSERT_EQ (mkfifo (inSet ("Pipe.txrp").getFullPathName().toRawUTF8(), 0600), 0);
+    writeText (inSet ("Huge.txrp"), "huge");
+    ASSERT_EQ (truncate (inSet ("Huge.txrp").getFullPathName().toRawUTF8(), (off_t) torvane::maxXmlFileBytes + 1), 0);
+    writeText (inSet ("Largest.txrp"), "largest");
+    ASSERT_EQ (truncate (inSet ("Largest.txrp").getFullPathName().toRawUTF8(), (off_t) torvane::maxXmlFileBytes), 0);
+    writeText (inSet ("Zed/Later.txrp"), "later");
+
+    openQuietEditor().reset();
+    EXPECT_EQ (treeOf (presets()), "Clean.txrp, Largest.txrp, Zed/Later.txrp, ~Folder/X.txrp, ~Init.txrp");
+    EXPECT_EQ (juce::File (presets().getFullPathName() + "/~Init.txrp").loadFileAsString(), "init");
+    EXPECT_EQ (juce::File (presets().getFullPathName() + "/~Folder/X.txrp").loadFileAsString(), "x");
+    EXPECT_FALSE (juce::File ("~/Init.txrp").exists());   // where getChildFile would have put them
+    EXPECT_FALSE (juce::File ("~/Folder").exists());
     EXPECT_EQ (bytesOf (settings()), settingsSayingCopied);
 }
 
