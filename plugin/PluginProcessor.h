@@ -101,6 +101,8 @@ public:
     // paths whose every character the XML writer spells as a 10-byte
     // character reference) inside what the state reader accepts.
     static constexpr int maxPresetPathLength = 1024;
+    static_assert (maxPresetPathLength * (sizeof ("&#1114111;") - 1) <= torvane::maxXmlValueBytes,
+                   "the longest stored path, every character a reference, must read back");
 
     // The channel a number stands for: 1 is B, anything else A.
     static constexpr int safeChannel (int channel) noexcept { return channel == 1 ? 1 : 0; }

@@ -20,13 +20,14 @@ namespace torvane
         // parser sees it: any "<!" other than a comment or CDATA (so no DTD and
         // no entity declarations), malformed tags or references, processing
         // instructions inside the root, nesting deeper than maxXmlDepth, too
-        // many elements or attributes. It judges bytes, and is given only
-        // strict UTF-8 without a zero byte: there every byte below 0x80 is the
-        // very character the parser reads and every other byte belongs to a
-        // character above U+007F, so whatever it accepts the framework parses
-        // with the same element structure, and the parser's recursion is
-        // bounded by the same depth. Text after the root element is never read
-        // by the parser and is not looked at here either.
+        // many elements or attributes, an attribute value or a run of
+        // character data longer than maxXmlValueBytes. It judges bytes, and is
+        // given only strict UTF-8 without a zero byte: there every byte below
+        // 0x80 is the very character the parser reads and every other byte
+        // belongs to a character above U+007F, so whatever it accepts the
+        // framework parses with the same element structure, and the parser's
+        // recursion is bounded by the same depth. Text after the root element
+        // is never read by the parser and is not looked at here either.
         class XmlTextGate
         {
         public:
@@ -126,14 +127,18 @@ namespace torvane
             }
 
             // Characters with their references, up to the given end byte (not
-            // taken) or the end of the text; false at a malformed reference.
+            // taken) or the end of the text; false at a malformed reference or
+            // past maxXmlValueBytes.
             bool readCharactersUpTo (uint8_t endByte)
             {
+                const size_t start = pos;
                 for (uint8_t c = at (pos); c != 0 && c != endByte; c = at (pos))
                 {
                     if (c != '&')
                         ++pos;
                     else if (! readReference())
+                        return false;
+                    if (pos - start > maxXmlValueBytes)
                         return false;
                 }
                 return true;

@@ -21,6 +21,15 @@ namespace torvane
     constexpr size_t maxXmlTextBytes = 256 * 1024;
     constexpr int maxXmlDepth = 16;
 
+    // One attribute value, or one run of character data between two pieces
+    // of markup, longer than this is refused before it is parsed: the
+    // framework's parser grows such a value by each character reference, in
+    // time that rises with the square of its length (about 100 ms for one
+    // value filling the size bound). The longest value the plug-in writes is
+    // a preset path of 1,024 characters, each spelled as a character
+    // reference of at most 10 bytes ("&#1114111;"): 10,240 bytes.
+    constexpr size_t maxXmlValueBytes = 12 * 1024;
+
     // True when the bytes are UTF-8 in the strict sense: every character in
     // its shortest form, no surrogate (U+D800..U+DFFF), nothing above
     // U+10FFFF, no sequence cut short. A zero byte counts as a character.

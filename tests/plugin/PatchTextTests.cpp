@@ -163,6 +163,62 @@ TEST (PatchXmlText, OverlongMarkupIsRefusedInChunksAndPresetFiles)
     EXPECT_TRUE (Snapshot (p) == Snapshot (source));
 }
 
+// One attribute value, or one run of character data, made of character
+// references: the framework's parser grows such a value piece by piece, in
+// time that rises with the square of its length. A value longer than the
+// longest the processor writes (a preset path of the longest stored length,
+// every character spelled as a 10-byte reference) is refused before the
+// parser, in every reader; one of exactly that bound is read. The largest
+// state the processor writes reads back (PatchXml.TheLargestStateIsReadBack).
+TEST (PatchXmlText, LongValuesAreRefusedBeforeTheParser)
+{
+    const std::string references = [] { std::string r; while (r.size() < 256 * 1024 - 512) r += "x&#1;"; return r; }();
+    const auto refused = [&] (const std::string& text) { return parse (text) == nullptr; };
+    const auto stateWithPath = [] (const std::string& path)
+    {
+        return "<vantikPatch><Properties deviceProductID=\"" + std::string (torvane::productIdentifier)
+               + "\" deviceVersion=\"1\" presetVersion=\"1.0\" activePreset=\"0\"><Preset preset=\"0\" activeChannel=\"0\">"
+               "<Channel channel=\"0\" presetPath=\"" + path + "\"/></Preset></Properties></vantikPatch>";
+    };
+    const auto presetWithText = [] (const std::string& text)
+    {
+        return "<vantikPatch><Properties deviceProductID=\"" + std::string (torvane::productIdentifier)
+               + "\"><Value property=\"tone\">0.25" + text + "</Value></Properties></vantikPatch>";
+    };
+
+    const std::string longest (torvane::maxXmlValueBytes, 'a');
+    const std::string longestReferences = replaceAll (std::string (torvane::maxXmlValueBytes / 5, 'a'), "a", "x&#1;");
+
+    struct Case { const char* what; std::string text; bool read; };
+    const Case cases[] = {
+        { "an attribute of references near the size bound", stateWithPath (references), false },
+        { "character data of references near the size bound", presetWithText (references), false },
+        { "an attribute one byte above the bound", stateWithPath (longest + "a"), false },
+        { "character data one byte above the bound", presetWithText (longest.substr (4) + "a"), false },
+        { "an attribute at the bound", stateWithPath (longest), true },
+        { "an attribute of references at the bound", stateWithPath (longestReferences), true },
+        { "character data at the bound", presetWithText (longest.substr (4)), true },
+    };
+
+    Processor p;
+    p.setRateAndBufferSizeDetails (48000.0, 64);
+    p.prepareToPlay (48000.0, 64);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_LE (c.text.size(), Processor::maxPatchTextBytes);
+        EXPECT_EQ (refused (c.text), ! c.read);
+        if (! c.read)
+        {
+            const Snapshot before (p);
+            setState (p, chunkAround (c.text), false);
+            setState (p, chunkAround (c.text), true);
+            EXPECT_EQ (loadPresetBytes (p, c.text), 0);
+            EXPECT_TRUE (Snapshot (p) == before);
+        }
+    }
+}
+
 // UTF-8 in the strict sense: every character in its shortest form, no
 // surrogate, nothing above U+10FFFF. UTF-16 with a byte order mark must pair
 // its surrogates. Each text is a preset path of a full state (read or refused
