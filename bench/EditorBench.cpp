@@ -6,10 +6,12 @@
 // settings file. The special folders point at a temporary folder, so the
 // settings file and the presets folder are written there.
 //
-// The preset menu on a large presets folder (1,000 presets in 50 folders):
-// "presetMenuRescan" is what choosing a preset by its path costs (the folder
-// tree is scanned and the menus are built again), "presetMenuLoad" loading
-// one preset through the processor's checked reader. "insideRule" is the
+// The preset menu on a large presets folder (1,000 presets in 50 folders, and
+// 10,000 in 100): "presetMenuRescan" is what choosing a preset by its path
+// costs (the folder tree is scanned and the menus are built again), and
+// "plainTreeRescan" the same scan without the preset menu's rule for what it
+// lists, so the two side by side give the rule's cost; "presetMenuLoad" is
+// loading one preset through the processor's checked reader. "insideRule" is the
 // check the save browser makes of its target every 200 ms (the resolved
 // path, symbolic links followed, against the presets folder).
 
@@ -56,39 +58,86 @@ namespace
         }
     }
 
-    // 50 folders of 20 presets each, written by the processor itself, and
-    // the preset menu over them.
+    // Presets written by the processor itself into `folders` folders of
+    // equal size, once per size for the whole run, and the preset menu over
+    // them.
     struct LargePresetFolder : PreparedProcessor
     {
-        LargePresetFolder()
+        explicit LargePresetFolder (int presets, int folders = 50)
         {
-            menu.setRootFolder (torvane::presetsFolder().getFullPathName());
-            for (int folder = 0; folder < 50; ++folder)
-                for (int preset = 0; preset < 20; ++preset)
-                    menu.savePreset (&processor, "Bank " + juce::String (folder + 1) + "/Lead " + juce::String (preset + 1) + ".txrp");
+            const auto root = torvane::presetsFolder();
+            root.deleteRecursively();
+            menu.setRootFolder (root.getFullPathName());
+            menu.setWildcard ("*.txrp");
+            plain.setRootFolder (root.getFullPathName());
+            plain.setWildcard ("*.txrp");
+            for (int folder = 0; folder < folders; ++folder)
+                for (int preset = 0; preset < presets / folders; ++preset)
+                    processor.savePresetFile (root.getChildFile ("Bank " + juce::String (folder + 1))
+                                                  .getChildFile ("Lead " + juce::String (preset + 1) + ".txrp"));
+            preset = "Bank " + juce::String (folders / 2) + "/Lead 10.txrp";
         }
+
+        static LargePresetFolder& withPresets (int presets);
+
+        // The same tree listed with no rule of the preset menu: every file
+        // matching the wildcard, every folder, paths taken literally.
+        struct PlainTree : VantikOptionMenuTree
+        {
+            using VantikOptionMenuTree::VantikOptionMenuTree;
+            juce::File fileForPath (const juce::String& path) const override { return torvane::childOf (torvane::presetsFolder(), path); }
+        };
+
         VantikPresetMenu menu { "presets" };
-        const juce::String preset { "Bank 25/Lead 10.txrp" };
+        PlainTree plain { "plain" };
+        juce::String preset;
+        int size = 0;
     };
 
+    // One folder at a time, kept while benchmarks of its size run; released
+    // before JUCE shuts down.
+    std::unique_ptr<LargePresetFolder> sharedFolder;
+
+    LargePresetFolder& LargePresetFolder::withPresets (int presets)
+    {
+        if (sharedFolder == nullptr || sharedFolder->size != presets)
+        {
+            sharedFolder.reset();
+            sharedFolder = std::make_unique<LargePresetFolder> (presets, presets >= 10000 ? 100 : 50);
+            sharedFolder->size = presets;
+        }
+        return *sharedFolder;
+    }
+
+    // Choosing a preset by its path: the tree is scanned, every file and
+    // folder judged by the rule for stored preset paths, and the menus built.
     void presetMenuRescan (benchmark::State& state)
     {
-        LargePresetFolder f;
+        auto& f = LargePresetFolder::withPresets ((int) state.range (0));
         for (auto _ : state)
             f.menu.setCurrentItemPath (f.preset);
         state.counters["items"] = f.menu.getNextItemId() - 1;
     }
 
+    // The same scan and menus without the rule, for comparison.
+    void plainTreeRescan (benchmark::State& state)
+    {
+        auto& f = LargePresetFolder::withPresets ((int) state.range (0));
+        for (auto _ : state)
+            f.plain.setCurrentItemPath (f.preset);
+        state.counters["items"] = f.plain.getNextItemId() - 1;
+    }
+
     void presetMenuLoad (benchmark::State& state)
     {
-        LargePresetFolder f;
+        auto& f = LargePresetFolder::withPresets (1000);
         for (auto _ : state)
             benchmark::DoNotOptimize (f.menu.loadPreset (&f.processor, f.preset));
     }
 
     void insideRule (benchmark::State& state)
     {
-        LargePresetFolder f;
+        auto& f = LargePresetFolder::withPresets (1000);
         const auto target = torvane::presetsFolder().getChildFile ("Bank 25/../" + f.preset);
         for (auto _ : state)
             benchmark::DoNotOptimize (torvane::isInsidePresetsFolder (target));
@@ -97,7 +146,8 @@ namespace
 
 BENCHMARK (createEditor)->Unit (benchmark::kMillisecond);
 BENCHMARK (openAndClose)->Unit (benchmark::kMillisecond);
-BENCHMARK (presetMenuRescan)->Unit (benchmark::kMillisecond);
+BENCHMARK (presetMenuRescan)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);
+BENCHMARK (plainTreeRescan)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);
 BENCHMARK (presetMenuLoad)->Unit (benchmark::kMicrosecond);
 BENCHMARK (insideRule)->Unit (benchmark::kMicrosecond);
 
@@ -112,6 +162,7 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sharedFolder.reset();
 
     torvane::redirectSpecialFolders ({}, {});
     folder.deleteRecursively();

@@ -96,73 +96,130 @@ namespace torvane
 
     namespace
     {
-        // How many steps below the presets folder, as the caller looked it
-        // up, the resolved file lies: 0 for the folder itself, -1 when it is
-        // not inside at all. Compared step by step, so "TorvaneXR7114 Old" is
-        // not taken for "TorvaneXR7114".
-        int stepsBelowPresetsFolder (const juce::File& file, const juce::File& presets)
+        // The steps of a stored preset path, split at either separator, with
+        // empty and "." steps dropped; false for a step made only of dots and
+        // spaces other than ".": ".." leads out, and Windows strips trailing
+        // dots and spaces, so ". ." or "..." may mean ".." there.
+        bool storedSteps (const juce::String& path, juce::StringArray& steps)
         {
-            if (file == juce::File())
-                return -1;
-
-            const auto folder = resolved (presets);
-            const auto target = resolved (file);
-            if (folder.empty() || target.empty())
-                return -1;
-
-            auto step = target.begin();
-            for (const auto& folderStep : folder)
-            {
-                if (step == target.end() || *step != folderStep)
-                    return -1;
-                ++step;
-            }
-            return (int) std::distance (step, target.end());
+            steps.addTokens (path.replaceCharacter ('\\', '/'), "/", {});
+            steps.removeEmptyStrings (false);
+            steps.removeString (".");
+            for (const auto& step : steps)
+                if (step.trimCharactersAtEnd (". ").isEmpty())
+                    return false;
+            return true;
         }
+
+        juce::String withPlatformSeparators (const juce::String& path)
+        {
+            return path.replaceCharacter ('\\', '/').replaceCharacter ('/', juce::File::getSeparatorChar());
+        }
+
+        // A full path, by this system's rule: '~' is a plain name character
+        // outside Windows.
+        bool isFullPath (const juce::String& platformPath)
+        {
+           #if JUCE_WINDOWS
+            return juce::File::isAbsolutePath (platformPath);
+           #else
+            return platformPath.startsWithChar (juce::File::getSeparatorChar());
+           #endif
+        }
+
+        juce::String toString (const std::filesystem::path& path)
+        {
+            return juce::String::fromUTF8 (path.u8string().c_str());
+        }
+    }
+
+    PresetsFolder::PresetsFolder()
+        : folder (presetsFolder()),
+          resolvedFolder (toString (resolved (folder)))
+    {
+    }
+
+    // Compared step by step, so "TorvaneXR7114 Old" is not taken for
+    // "TorvaneXR7114".
+    int PresetsFolder::stepsBelow (const juce::File& file) const
+    {
+        if (file == juce::File() || resolvedFolder.isEmpty())
+            return -1;
+
+        const auto folderPath = std::filesystem::u8path (resolvedFolder.toRawUTF8());
+        const auto target = resolved (file);
+        if (target.empty())
+            return -1;
+
+        auto step = target.begin();
+        for (const auto& folderStep : folderPath)
+        {
+            if (step == target.end() || *step != folderStep)
+                return -1;
+            ++step;
+        }
+        return (int) std::distance (step, target.end());
+    }
+
+    juce::File PresetsFolder::resolve (const juce::String& presetPath) const
+    {
+        const auto path = withPlatformSeparators (presetPath);
+        juce::StringArray steps;
+        if (! storedSteps (path, steps))
+            return {};
+
+        // Built step by step from the folder, so no step can be taken as a
+        // full path of its own (one starting with '~', for instance).
+        auto file = folder;
+        if (isFullPath (path))
+            file = juce::File (path);
+        else
+            for (const auto& step : steps)
+                file = childOf (file, step);
+
+        return stepsBelow (file) > 0 ? file : juce::File();
+    }
+
+    // The file's path after the folder's, as the folder is named or as it
+    // resolves; empty for a file below neither.
+    juce::String PresetsFolder::relativePathOf (const juce::File& file) const
+    {
+        const auto path = file.getFullPathName();
+        for (const auto& base : { folder.getFullPathName(), resolvedFolder })
+        {
+            const auto prefix = juce::File::addTrailingSeparator (base);
+            if (base.isNotEmpty() && path.startsWith (prefix))
+                return path.substring (prefix.length());
+        }
+        return {};
+    }
+
+    // The stored path names this entry when its steps read back as exactly
+    // the entry's own steps: no "\" inside a name where that is a name
+    // character, no step of dots and spaces alone. Below the folder, with no
+    // link on the way, it resolves inside by construction.
+    juce::String PresetsFolder::presetPathOfEntry (const juce::File& entry, bool isLink) const
+    {
+        const auto path = relativePathOf (entry);
+        juce::StringArray steps;
+        if (path.isEmpty() || ! storedSteps (path, steps) || steps.joinIntoString (juce::File::getSeparatorString()) != path)
+            return {};
+
+        return ! isLink || resolve (path) != juce::File() ? path : juce::String();
+    }
+
+    juce::String PresetsFolder::presetPathOf (const juce::File& file) const
+    {
+        return presetPathOfEntry (file, true);
     }
 
     bool isInsidePresetsFolder (const juce::File& file)
     {
-        return stepsBelowPresetsFolder (file, presetsFolder()) >= 0;
+        return PresetsFolder().stepsBelow (file) >= 0;
     }
 
     juce::File resolvePresetPath (const juce::String& presetPath)
     {
-        const auto folder = presetsFolder();
-        const auto separator = juce::File::getSeparatorChar();
-        const auto path = presetPath.replaceCharacter ('\\', '/').replaceCharacter ('/', separator);
-
-        // A step made only of dots and spaces other than "." is refused: ".."
-        // leads out, and Windows strips trailing dots and spaces, so ". ." or
-        // "..." may mean ".." there.
-        juce::StringArray steps;
-        steps.addTokens (path, juce::File::getSeparatorString(), {});
-        for (const auto& step : steps)
-            if (step.isNotEmpty() && step != "." && step.trimCharactersAtEnd (". ").isEmpty())
-                return {};
-
-       #if JUCE_WINDOWS
-        const bool absolute = juce::File::isAbsolutePath (path);
-       #else
-        const bool absolute = path.startsWithChar (separator);   // '~' is a plain name character here
-       #endif
-
-        juce::File file;
-        if (absolute)
-        {
-            file = juce::File (path);
-        }
-        else
-        {
-            // Built step by step from the folder, so no step can be taken as
-            // an absolute path of its own (one starting with '~', for
-            // instance).
-            file = folder;
-            for (const auto& step : steps)
-                if (step.isNotEmpty() && step != ".")
-                    file = childOf (file, step);
-        }
-
-        return stepsBelowPresetsFolder (file, folder) > 0 ? file : juce::File();
+        return PresetsFolder().resolve (presetPath);
     }
 }

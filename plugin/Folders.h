@@ -46,9 +46,49 @@ namespace torvane
     // would create its target wherever that is.
     bool isInsidePresetsFolder (const juce::File& file);
 
-    // The file a stored preset path names: relative to the presets folder
-    // (either separator, as Windows and other systems write them) or a full
-    // path. An empty File for anything that is not a file path inside the
-    // folder: the folder itself, a ".." step, or a path that resolves outside.
+    // The presets folder and the one rule for the preset paths that programs,
+    // states and the preset menu store. A stored path is relative to the
+    // folder, with either separator between folders (states written on
+    // Windows use "\"), or a full path inside it. The folder is looked up
+    // and resolved once, when this is made, so one object judges many paths
+    // in a row (a scan of the whole folder) at the cost of text work alone
+    // wherever no symbolic link is involved.
+    class PresetsFolder
+    {
+    public:
+        PresetsFolder();
+
+        const juce::File& getFolder() const noexcept { return folder; }
+
+        // The file a stored preset path names; an empty File for anything
+        // that is not a file path inside the folder: the folder itself, a
+        // step made only of dots and spaces ("..", or ". ." which Windows
+        // reads as ".."), or a path that resolves outside (links followed).
+        juce::File resolve (const juce::String& presetPath) const;
+
+        // The stored path that names exactly this file: its path relative to
+        // the folder. Empty when no stored path names it, because it lies
+        // outside, or a step of it is made only of dots and spaces, or a name
+        // holds "\" where that is a character of names (a stored path would
+        // read it as a folder step and name another file).
+        juce::String presetPathOf (const juce::File& file) const;
+
+        // The same for an entry that a scan down from the folder met, with no
+        // symbolic link on the way: judged on its path alone, without asking
+        // the file system. A link (isLink) is judged in full.
+        juce::String presetPathOfEntry (const juce::File& entry, bool isLink) const;
+
+        // How many steps below the folder the resolved file lies: 0 for the
+        // folder itself, -1 when it is not inside.
+        int stepsBelow (const juce::File& file) const;
+
+    private:
+        juce::String relativePathOf (const juce::File& file) const;
+
+        juce::File folder;
+        juce::String resolvedFolder;
+    };
+
+    // PresetsFolder().resolve (presetPath).
     juce::File resolvePresetPath (const juce::String& presetPath);
 }

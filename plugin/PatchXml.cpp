@@ -565,15 +565,20 @@ bool TorvaneXR7114AudioProcessor::savePresetFile (const juce::File& file) const
     return savePresetFile (file, program, programs[(size_t) program].activeChannel.load());
 }
 
-// A folder is never written over (the framework would remove an empty one and
-// retry for half a second on any other). The document goes to a temporary file
-// that then replaces the target, so a write that fails leaves an existing
-// preset whole and creates no empty one.
+// Only a file that a stored preset path names exactly is written, so that a
+// load of the path it is recorded under reads this very file. A folder is
+// never written over (the framework would remove an empty one and retry for
+// half a second on any other). The write replaces the file only once it is
+// complete (torvane::writeXmlFile).
 bool TorvaneXR7114AudioProcessor::savePresetFile (const juce::File& file, int program, int channel) const
 {
-    const auto target = torvane::resolvePresetPath (file.getFullPathName());
-    if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
+    return savePresetFile (file, *createPresetXml (program, channel));
+}
+
+bool TorvaneXR7114AudioProcessor::savePresetFile (const juce::File& file, const juce::XmlElement& preset)
+{
+    if (torvane::PresetsFolder().presetPathOf (file).isEmpty() || file.isDirectory())
         return false;
 
-    return createPresetXml (program, channel)->writeTo (target);
+    return torvane::writeXmlFile (preset, file);
 }

@@ -223,13 +223,16 @@ public:
     // read or lies outside the presets folder). The preset path and
     // presetChanged are left to the caller.
     int loadPresetFile (const juce::File& file);
-    // Writes the current values, or those of a program's channel, as a
-    // preset file, creating missing parent folders; false, and nothing
-    // written, when the file lies outside the presets folder or is a folder,
-    // and false when it cannot be written (an existing file then keeps its
-    // old contents).
+    // Writes the current values, those of a program's channel, or a preset
+    // document made earlier (createPresetXml) as a preset file, creating
+    // missing parent folders. False, and nothing written, when no stored
+    // preset path names the file exactly (torvane::PresetsFolder::
+    // presetPathOf: outside the presets folder, say) or it is a folder; false
+    // when it cannot be written, and then an existing file keeps its old
+    // contents and no folder made for it stays.
     bool savePresetFile (const juce::File& file) const;
     bool savePresetFile (const juce::File& file, int program, int channel) const;
+    static bool savePresetFile (const juce::File& file, const juce::XmlElement& preset);
 
     //==============================================================================
     // Meters of the current model, read by the editor.

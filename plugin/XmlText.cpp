@@ -1,5 +1,7 @@
 #include "XmlText.h"
 
+#include "Folders.h"
+
 #include <cstring>
 #include <filesystem>
 
@@ -358,14 +360,35 @@ namespace torvane
         return document.getDocumentElement();
     }
 
+    namespace
+    {
+        // Bytes of the byte order mark a text starts with: 3 for UTF-8, 2 for
+        // UTF-16 of either order, 0 for none.
+        size_t byteOrderMarkLength (const uint8_t* bytes, size_t numBytes)
+        {
+            if (numBytes >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
+                return 2;
+            if (numBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+                return 3;
+            return 0;
+        }
+
+        // The size rule of every text read: at most maxXmlTextBytes after its
+        // byte order mark, if it has one.
+        bool fitsTextBound (const uint8_t* bytes, size_t numBytes)
+        {
+            return numBytes - byteOrderMarkLength (bytes, numBytes) <= maxXmlTextBytes;
+        }
+    }
+
     std::unique_ptr<juce::XmlElement> parseXmlText (const void* data, size_t numBytes)
     {
-        if (data == nullptr || numBytes == 0 || numBytes > maxXmlTextBytes + 3)
+        const auto* bytes = static_cast<const uint8_t*> (data);
+        if (data == nullptr || numBytes == 0 || ! fitsTextBound (bytes, numBytes))
             return {};
 
-        const auto* bytes = static_cast<const uint8_t*> (data);
-
-        if (numBytes >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
+        const auto mark = byteOrderMarkLength (bytes, numBytes);
+        if (mark == 2)
         {
             juce::MemoryOutputStream utf8;
             if (! utf16ToUtf8 (bytes + 2, numBytes - 2, bytes[0] == 0xfe, utf8))
@@ -373,21 +396,30 @@ namespace torvane
             return parseXmlUtf8 (utf8.getData(), utf8.getDataSize());
         }
 
-        if (numBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
-            return parseXmlUtf8 (bytes + 3, numBytes - 3);
-
-        return parseXmlUtf8 (bytes, numBytes);
+        return parseXmlUtf8 (bytes + mark, numBytes - mark);
     }
 
+    // Judged on the file system's record, before anything is opened: opening
+    // a pipe waits for a writer. Only a regular file a few bytes above the
+    // text's bound is opened, to see whether a byte order mark makes up the
+    // difference. The path is handed over as the UTF-8 it is (a plain
+    // std::string would be read in the system's code page on Windows, and a
+    // folder with a non-ASCII name missed).
     bool isReadableXmlFile (const juce::File& file)
     {
-        // Judged on the file system's record, before anything is opened:
-        // opening a pipe waits for a writer. The path is handed over as the
-        // UTF-8 it is (a plain std::string would be read in the system's
-        // code page on Windows, and a folder with a non-ASCII name missed).
         std::error_code error;
-        return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toRawUTF8()), error)
-               && file.getSize() <= (juce::int64) maxXmlFileBytes;
+        if (! std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toRawUTF8()), error))
+            return false;
+
+        const auto size = file.getSize();
+        if (size <= (juce::int64) maxXmlTextBytes)
+            return true;
+        if (size > (juce::int64) maxXmlFileBytes)
+            return false;
+
+        uint8_t start[3] {};
+        juce::FileInputStream in (file);
+        return in.openedOk() && in.read (start, 3) == 3 && fitsTextBound (start, (size_t) size);
     }
 
     std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
@@ -406,5 +438,45 @@ namespace torvane
             return {};
 
         return parseXmlText (data.getData(), data.getSize());
+    }
+
+    bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file)
+    {
+        // The folders the write has to make, innermost first: removed again
+        // when it fails, so a failed save leaves the folders as they were.
+        juce::Array<juce::File> madeFolders;
+        for (auto folder = file.getParentDirectory(); ! folder.exists() && folder != folder.getParentDirectory();
+             folder = folder.getParentDirectory())
+            madeFolders.add (folder);
+
+        const auto parent = file.getParentDirectory();
+        juce::File temporary;
+        const auto fail = [&]
+        {
+            temporary.deleteFile();
+            for (const auto& folder : madeFolders)
+                folder.deleteFile();   // an empty folder only
+            return false;
+        };
+
+        if (! parent.createDirectory())
+            return fail();
+
+        // A short name of its own, hidden, that no preset pattern matches: a
+        // name made from the file's own could be too long for the file system.
+        do
+            temporary = childOf (parent, ".~" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp");
+        while (temporary.exists());
+
+        {
+            juce::FileOutputStream out (temporary);
+            if (! out.openedOk())
+                return fail();
+            xml.writeTo (out);
+            out.flush();
+            if (out.getStatus().failed())
+                return fail();
+        }
+        return juce::TemporaryFile (file, temporary).overwriteTargetFileWithTemporary() || fail();
     }
 }

@@ -7,7 +7,8 @@
 
 // The one way into the framework's XML parser for every text the plug-in
 // reads: host state chunks, the current-program chunk, preset files and the
-// editor's settings file. The parser is recursive, decodes UTF-8 laxly and
+// editor's settings file; and the one way the preset and settings files are
+// written. The parser is recursive, decodes UTF-8 laxly and
 // follows document types to other files, so a text reaches it only when it is
 // small, strict UTF-8 and of a plain, bounded structure.
 namespace torvane
@@ -49,9 +50,10 @@ namespace torvane
     // mark.
     constexpr size_t maxXmlFileBytes = maxXmlTextBytes + 3;
 
-    // Whether readXmlFile would open the file at all: a regular file (or a
-    // link to one) of at most maxXmlFileBytes, judged on the file system's
-    // record without opening it.
+    // Whether readXmlFile would read the file at all: a regular file (or a
+    // link to one) whose text after its byte order mark, if any, fits the
+    // text's bound. Judged on the file system's record; only a regular file
+    // within the mark's few bytes of the bound is opened, to read its mark.
     bool isReadableXmlFile (const juce::File& file);
 
     // Reads a file and parses it with parseXmlText: only a file that
@@ -60,4 +62,14 @@ namespace torvane
     // end. Null when the file is refused, cannot be read or its text is
     // refused.
     std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
+
+    // Writes a document in JUCE's default XML text format (UTF-8
+    // declaration, CR LF line ends) to a temporary file of a short name of
+    // its own beside the file, which then takes the file's name: a write
+    // that fails leaves an existing file whole, a link in its place is
+    // replaced rather than written through, and a file whose name is as long
+    // as the file system allows is written too. Missing folders on the way
+    // are made, and removed again when the write fails. False when the file
+    // could not be written.
+    bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file);
 }

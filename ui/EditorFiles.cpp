@@ -32,13 +32,10 @@ namespace torvane
     // (opening the link would create or change its target, wherever that is).
     bool writeSettingsFile (const juce::File& settings, bool factoryPresetsCopied)
     {
-        if (! settings.getParentDirectory().createDirectory())   // with a missing "Vantik" folder
-            return false;
-
         juce::XmlElement root (settingsRootTag);
         root.createNewChildElement (presetPropertiesTag)
             ->setAttribute (copiedAttribute, factoryPresetsCopied ? "true" : "false");
-        return root.writeTo (settings);
+        return writeXmlFile (root, settings);   // with a missing "Vantik" folder
     }
 
     bool copyPresetSet (const juce::File& source, const juce::File& target)

@@ -46,13 +46,13 @@ void VantikOverwriteComponent::showSaveFailed (VantikAlertComponent& alert, cons
 void VantikOverwriteComponent::askToOverwrite (const juce::File& file)
 {
     if (processor != nullptr)
-        askToOverwrite (file, ProgramChannel::current (*processor));
+        askToOverwrite (file, PresetToSave::of (*processor, ProgramChannel::current (*processor)));
 }
 
-void VantikOverwriteComponent::askToOverwrite (const juce::File& file, ProgramChannel programChannel)
+void VantikOverwriteComponent::askToOverwrite (const juce::File& file, const PresetToSave& presetToSave)
 {
     presetFile = file;
-    target = programChannel;
+    toSave = presetToSave;
     setMessage (overwriteQuestion (file));
     show (2, 1);
 }
@@ -62,7 +62,7 @@ bool VantikOverwriteComponent::overwriteAndHide()
     bool written = false;
     if (presetMenu != nullptr && processor != nullptr && torvane::isInsidePresetsFolder (presetFile))
     {
-        written = presetMenu->savePreset (*processor, presetFile, target);
+        written = presetMenu->savePreset (*processor, presetFile, toSave);
         processor->updateHostDisplay();
     }
     hide();

@@ -5,9 +5,9 @@
 
 class TorvaneXR7114AudioProcessor;
 
-// Asks before an existing preset file is overwritten; OK writes the program
-// and channel the prompt was opened for over it through the preset menu and
-// hides, CANCEL only hides. Only a file inside the presets folder is ever
+// Asks before an existing preset file is overwritten; OK writes the sound the
+// prompt was opened for over it through the preset menu and hides, CANCEL
+// only hides. Only a file inside the presets folder is ever
 // written. A write that fails hides the prompt and shows the error alert.
 class VantikOverwriteComponent : public VantikAlertComponent
 {
@@ -24,11 +24,11 @@ public:
     // shown after the prompt has hidden, so it sits where the prompt was.
     void setErrorAlert (VantikAlertComponent* alert) noexcept { errorAlert = alert; }
 
-    // Sets the file, the program and channel to write (by default the ones
-    // playing now), the question naming the file relative to the presets
-    // folder, and shows OK and CANCEL with the warning icon.
+    // Sets the file, what to write (by default the sound of the program and
+    // channel playing now, taken now), the question naming the file relative
+    // to the presets folder, and shows OK and CANCEL with the warning icon.
     void askToOverwrite (const juce::File& file);
-    void askToOverwrite (const juce::File& file, ProgramChannel programChannel);
+    void askToOverwrite (const juce::File& file, const PresetToSave& presetToSave);
     // The question for a file: "Are you sure you want to overwrite this
     // preset?", a blank line and the file's path relative to the presets
     // folder in double quotes.
@@ -48,7 +48,7 @@ protected:
     bool overwriteAndHide();
 
     juce::File presetFile;
-    ProgramChannel target;
+    PresetToSave toSave;
     TorvaneXR7114AudioProcessor* processor = nullptr;
     VantikPresetMenu* presetMenu = nullptr;
     VantikAlertComponent* errorAlert = nullptr;

@@ -21,6 +21,9 @@ VantikPresetBrowser::VantikPresetBrowser (const juce::String& componentName, con
     addChildComponent (alertComponent_);
     alertComponent_.setBounds (0, 0, 325, 500);
     alertComponent_.setParentIsModal (true);
+
+    if (auto* browser = getFileBrowser())
+        browser->getDisplayComponent()->directoryContentsList.setIgnoresHiddenFiles (false);
 }
 
 VantikPresetBrowser::~VantikPresetBrowser() = default;
@@ -34,31 +37,54 @@ void VantikPresetBrowser::show()
         browser->setRoot (torvane::presetsFolder());
 
     // The sound to save is the one playing now; a program or channel change
-    // while the browser is open (from the host) does not change it.
+    // or a restored state while the browser is open (from the host) does not
+    // change it.
     if (processor != nullptr)
-        target = ProgramChannel::current (*processor);
+        toSave = PresetToSave::of (*processor, ProgramChannel::current (*processor));
 
     VantikFileBrowser::show();
+}
+
+namespace
+{
+    // The nearest part of the path that exists is a folder: the folders the
+    // save makes can be made.
+    bool liesBelowFolders (const juce::File& file)
+    {
+        auto existing = file.getParentDirectory();
+        while (! existing.exists() && existing != existing.getParentDirectory())
+            existing = existing.getParentDirectory();
+        return existing.isDirectory();
+    }
+
+    bool namesFit (const juce::String& presetPath)
+    {
+        for (const auto& name : juce::StringArray::fromTokens (presetPath, juce::File::getSeparatorString(), {}))
+            if (name.getNumBytesAsUTF8() > (size_t) VantikPresetBrowser::maxNameBytes)
+                return false;
+        return true;
+    }
 }
 
 juce::File VantikPresetBrowser::getSaveTarget() const
 {
     auto* browser = getFileBrowser();
-    if (browser == nullptr || ! browser->currentFileIsValid())
+    if (browser == nullptr || presetMenu == nullptr)
         return {};
 
-    // An empty name box names the current folder, which is no preset.
-    const auto selected = browser->getSelectedFile (0);
-    auto path = selected.getFullPathName();
-    if (path.isEmpty() || selected == browser->getRoot())
+    // An empty name names the current folder, and a folder's name opens it.
+    const auto typed = getTypedFile();
+    if (typed.isDirectory())
         return {};
 
+    auto path = typed.getFullPathName();
     if (! path.endsWith (torvane::presetFileExtension))
         path << torvane::presetFileExtension;
 
     // A folder of that name is never written over.
     const juce::File file (path);
-    return torvane::isInsidePresetsFolder (file) && ! file.isDirectory() ? file : juce::File();
+    const auto presetPath = presetMenu->listedPathOf (file);
+    return presetPath.isNotEmpty() && namesFit (presetPath) && ! file.isDirectory() && liesBelowFolders (file) ? file : juce::File();
 }
 
 void VantikPresetBrowser::timerCallback()
@@ -85,9 +111,9 @@ void VantikPresetBrowser::saveSelectedPreset()
     if (file.existsAsFile())
     {
         overwriteComponent_.setBounds (0, 0, 325, 500);
-        overwriteComponent_.askToOverwrite (file, target);
+        overwriteComponent_.askToOverwrite (file, toSave);
     }
-    else if (presetMenu->savePreset (*processor, file, target))
+    else if (presetMenu->savePreset (*processor, file, toSave))
     {
         getFileBrowser()->refresh();
         hide();

@@ -5,12 +5,16 @@
 
 // The save browser: a file browser in save mode that writes the sound of the
 // program and channel playing when it opened as a preset file inside the
-// presets folder, ".txrp" appended to a name that does not end in it. An
-// existing preset is written only after the nested prompt's OK. SAVE is
-// enabled only for a file inside the presets folder that is not a folder, and
-// New Folder only while the current folder is inside it, judged on resolved
-// paths (".." removed, links followed). A write that fails keeps the browser
-// open and says so in its alert.
+// presets folder, ".txrp" appended to a name that does not end in it. A name
+// typed is a child of the current folder, literally. An existing preset is
+// written only after the nested prompt's OK. SAVE is enabled only where the
+// save can succeed and the preset menu then lists the preset: a file that a
+// stored preset path names exactly, not a folder, below no file, with names
+// the file system takes, no deeper than the menu shows. New Folder is enabled
+// only while the current folder is inside the presets folder, judged on
+// resolved paths (".." removed, links followed). The list shows hidden
+// folders and presets, as the preset menu does. A write that fails keeps the
+// browser open and says so in its alert.
 class VantikPresetBrowser : public VantikFileBrowser
 {
 public:
@@ -31,8 +35,12 @@ public:
     // Writes a new preset and closes, or asks before overwriting one.
     void saveSelectedPreset();
     // The file SAVE writes for the name box as it is, or File() when SAVE
-    // cannot act (no valid name, outside the presets folder, or a folder).
+    // cannot act.
     juce::File getSaveTarget() const;
+
+    // The longest name of a file or folder, in bytes of UTF-8, that the file
+    // systems of Linux and macOS take.
+    static constexpr int maxNameBytes = 255;
 
     VantikOverwriteComponent2& getOverwriteComponent() noexcept { return overwriteComponent_; }
     VantikAlertComponent& getAlert() noexcept { return alertComponent_; }
@@ -40,7 +48,7 @@ public:
 private:
     VantikPresetMenu* presetMenu = nullptr;
     TorvaneXR7114AudioProcessor* processor = nullptr;
-    ProgramChannel target;   // what SAVE writes: fixed when the browser opens
+    PresetToSave toSave;   // what SAVE writes: taken when the browser opens
     VantikOverwriteComponent2 overwriteComponent_;
     VantikAlertComponent alertComponent_ { "alertComponent_" };   // above everything else
 

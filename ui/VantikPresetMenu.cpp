@@ -9,6 +9,12 @@ ProgramChannel ProgramChannel::current (TorvaneXR7114AudioProcessor& processor)
     return { program, TorvaneXR7114AudioProcessor::safeChannel (processor.getProgramSlot (program).activeChannel.load()) };
 }
 
+PresetToSave PresetToSave::of (TorvaneXR7114AudioProcessor& processor, ProgramChannel source)
+{
+    return { source, processor.createPresetXml (source.program, source.channel),
+             processor.getProgramSlot (source.program).getPresetPath (source.channel) };
+}
+
 VantikPresetMenu::VantikPresetMenu (const juce::String& componentName, TorvaneXR7114AudioProcessor* processorToFollow)
     : VantikOptionMenuTree (componentName),
       followed (processorToFollow)
@@ -25,15 +31,20 @@ juce::File VantikPresetMenu::currentItemFile() const
     return followed != nullptr ? fileForPath (followed->getCurrentPresetPath()) : VantikOptionMenuTree::currentItemFile();
 }
 
-bool VantikPresetMenu::isItemFile (const juce::File& file) const
+void VantikPresetMenu::scanStarting()
 {
-    const auto path = relativePathOf (file.getFullPathName());
-    return TorvaneXR7114AudioProcessor::ProgramSlot::canStorePresetPath (path) && fileForPath (path) != juce::File();
+    scanFolder.emplace();
+}
+
+bool VantikPresetMenu::isItemFile (const juce::File& file, bool isLink) const
+{
+    const auto path = scanFolder->presetPathOfEntry (file, isLink);
+    return path.isNotEmpty() && TorvaneXR7114AudioProcessor::ProgramSlot::canStorePresetPath (path);
 }
 
 bool VantikPresetMenu::isItemFolder (const juce::File& folder) const
 {
-    return fileForPath (relativePathOf (folder.getFullPathName())) != juce::File();
+    return scanFolder->presetPathOfEntry (folder, false).isNotEmpty();
 }
 
 // A path that resolves to no preset file (a link out of the folder, say) never
@@ -108,25 +119,36 @@ int VantikPresetMenu::loadPreset (TorvaneXR7114AudioProcessor* processor, const 
 
 bool VantikPresetMenu::savePreset (TorvaneXR7114AudioProcessor* processor, const juce::String& path)
 {
-    return processor != nullptr && savePreset (*processor, fileForPath (path), ProgramChannel::current (*processor));
+    return processor != nullptr
+           && savePreset (*processor, fileForPath (path), PresetToSave::of (*processor, ProgramChannel::current (*processor)));
 }
 
-// A file whose path the channel could not record is not written either: it
-// would be a preset that nothing names.
-bool VantikPresetMenu::savePreset (TorvaneXR7114AudioProcessor& processor, const juce::File& file, ProgramChannel target)
+juce::String VantikPresetMenu::listedPathOf (const juce::File& file) const
 {
-    const auto resolved = fileForPath (file.getFullPathName());
-    const auto path = relativePathOf (resolved.getFullPathName());
-    if (! TorvaneXR7114AudioProcessor::ProgramSlot::canStorePresetPath (path)
-        || ! processor.savePresetFile (resolved, target.program, target.channel))
+    const auto path = torvane::PresetsFolder().presetPathOf (file);
+    const int folders = juce::StringArray::fromTokens (path, juce::File::getSeparatorString(), {}).size() - 1;
+    return TorvaneXR7114AudioProcessor::ProgramSlot::canStorePresetPath (path) && folders <= maxFolderDepth ? path : juce::String();
+}
+
+// A file the menu would not list is not written either: it would be a preset
+// that the plug-in cannot load again.
+bool VantikPresetMenu::savePreset (TorvaneXR7114AudioProcessor& processor, const juce::File& file, const PresetToSave& toSave)
+{
+    const auto path = listedPathOf (file);
+    if (path.isEmpty() || toSave.preset == nullptr || ! TorvaneXR7114AudioProcessor::savePresetFile (file, *toSave.preset))
         return false;
 
-    notLoaded.removeFirstMatchingValue (resolved);
-    processor.getProgramSlot (target.program).setPresetPath (target.channel, path);
+    notLoaded.removeFirstMatchingValue (file);
+
+    // The channel takes the file's name unless it has been given another
+    // preset since the save was asked for.
+    auto& slot = processor.getProgramSlot (toSave.source.program);
+    if (slot.getPresetPath (toSave.source.channel) == toSave.presetPath)
+        slot.setPresetPath (toSave.source.channel, path);
 
     // The label names the preset playing, which this is only if the program
     // and channel saved are still the current ones.
-    if (target == ProgramChannel::current (processor))
-        setCurrentItemPath (path);
+    if (toSave.source == ProgramChannel::current (processor))
+        setCurrentItemPath (processor.getCurrentPresetPath());
     return true;
 }

@@ -2,7 +2,10 @@
 
 #include "VantikOptionMenuTree.h"
 
+#include "Folders.h"
+
 #include <memory>
+#include <optional>
 
 class TorvaneXR7114AudioProcessor;
 
@@ -15,6 +18,19 @@ struct ProgramChannel
     // The program and channel playing now.
     static ProgramChannel current (TorvaneXR7114AudioProcessor& processor);
     bool operator== (const ProgramChannel& other) const noexcept { return program == other.program && channel == other.channel; }
+};
+
+// What a save writes, taken when the save is asked for: a program's channel,
+// its sound then and the preset path it had then. Whatever the host does to
+// that channel until the save is confirmed (a restored state, say), the sound
+// asked for is the one written.
+struct PresetToSave
+{
+    ProgramChannel source;
+    std::shared_ptr<const juce::XmlElement> preset;   // the channel's preset document
+    juce::String presetPath;                          // the channel's preset path
+
+    static PresetToSave of (TorvaneXR7114AudioProcessor& processor, ProgramChannel source);
 };
 
 // The editor's preset menu: the option-menu tree over the presets folder, which
@@ -45,27 +61,36 @@ public:
     // gets the marker, now and whenever its name is shown, until it loads or
     // is saved over.
     int loadPreset (TorvaneXR7114AudioProcessor* processor, const juce::String& path);
-    // Writes the current program's active channel to a preset file, as
-    // savePreset below.
+    // Writes the current program's active channel to the preset file a
+    // stored path names, as savePreset below.
     bool savePreset (TorvaneXR7114AudioProcessor* processor, const juce::String& path);
-    // Writes one program's channel to a preset file. Written: the file becomes
-    // that channel's preset path and, when that channel is still the one
-    // playing, the current item, shown without the marker. Not written
-    // (outside the presets folder, a folder, a path the channel cannot
-    // record, or a failed write): nothing changes, and false.
-    bool savePreset (TorvaneXR7114AudioProcessor& processor, const juce::File& file, ProgramChannel target);
+    // Writes the sound asked for to a preset file. Written: the file becomes
+    // the preset path of the channel it came from, unless that channel has
+    // been given another preset since (it keeps its own name), and, when that
+    // channel is still the one playing, the current item, shown without the
+    // marker. Not written (a file this menu would not list, a folder, or a
+    // failed write): nothing changes, and false.
+    bool savePreset (TorvaneXR7114AudioProcessor& processor, const juce::File& file, const PresetToSave& toSave);
+    // The stored path under which this menu lists a file at this place (or
+    // would list it, once written): empty when it would not list it. The file
+    // must be one that a stored path names exactly, whose path a channel can
+    // record, no deeper in folders than the menu shows.
+    juce::String listedPathOf (const juce::File& file) const;
     // Sets the flag alone; the text is not touched.
     void setModified (bool isModified) { modified = isModified; }
 
 protected:
     juce::File fileForPath (const juce::String& path) const override;
     juce::File currentItemFile() const override;
-    // What is listed loads: only files and folders whose path the one rule
-    // for stored preset paths accepts (no step made only of dots and spaces,
+    // What is listed loads: only files and folders that a stored preset path
+    // names exactly (torvane::PresetsFolder::presetPathOf: no step made only
+    // of dots and spaces, no "\" in a name where it is a name character,
     // nothing that resolves outside the folder), and only files whose path a
     // channel can record as its preset: any other could be loaded under no
-    // name, and stepping would stick on it.
-    bool isItemFile (const juce::File& file) const override;
+    // name, and stepping would stick on it. The presets folder is looked up
+    // once per scan, and only links cost a look at the file system.
+    void scanStarting() override;
+    bool isItemFile (const juce::File& file, bool isLink) const override;
     bool isItemFolder (const juce::File& folder) const override;
     // A file of the tree shows clean when it loaded (or has not been tried);
     // any other name shows with the marker.
@@ -74,6 +99,7 @@ protected:
 private:
     bool didNotLoad (const juce::File& file) const;
 
+    std::optional<torvane::PresetsFolder> scanFolder;   // the presets folder, as the running scan found it
     TorvaneXR7114AudioProcessor* followed = nullptr;   // whose current preset a choice is compared with
     bool modified = false;
     std::unique_ptr<juce::XmlElement> presetXml;   // the preset file read last

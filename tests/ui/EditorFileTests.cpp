@@ -115,6 +115,87 @@ TEST_F (EditorFiles, SavePresetWritesTheProgramItWasAskedFor)
     EXPECT_EQ (child<juce::Label> (*editor, "presetMenu_")->getText(), "Three*");
 }
 
+// "Save Preset" over presets of every name the menu lists: each row's file is
+// written in place, through nothing outside the presets folder (a name
+// starting with "~" is no path in a home folder, and the working directory
+// sees nothing), and no other file changes.
+TEST_F (EditorFiles, SavePresetOverAnExistingPresetWritesThatFileAlone)
+{
+    constexpr int tone = Processor::toneIndex;
+    const auto sep = juce::File::getSeparatorString();
+    const juce::String longName = juce::String::repeatedString ("L", 250) + ".txrp";   // 255 bytes, the longest name
+    const juce::String names[] = { "Lead.txrp", "~Ambient.txrp", "Sub" + sep + "~Solo.txrp", longName, "Sub" + sep + longName };
+
+    const auto workingFolder = root.getChildFile ("Working");
+    ASSERT_TRUE (workingFolder.createDirectory());
+    const auto previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
+    workingFolder.setAsCurrentWorkingDirectory();
+    const auto editor = openQuietEditor();
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name);
+        const juce::File file (presets().getFullPathName() + sep + name);
+        setValue (tone, 0.1f);
+        ASSERT_TRUE (processor().savePresetFile (file));
+        processor().setCurrentPresetPath (name);
+        setValue (tone, 0.3f);
+        auto before = filesBelow (documents);
+
+        editor->handleOptionMenuResult (1);
+        auto* overwrite = panel<VantikOverwriteComponent> (*editor, "overwritePresetComponent_");
+        ASSERT_TRUE (overwrite->isVisible());
+        EXPECT_EQ (overwrite->getPresetFile(), file);
+        click (*child<juce::Button> (*overwrite, "OK"));
+        EXPECT_FALSE (panel<VantikAlertComponent> (*editor, "alert_")->isVisible());
+
+        Processor check;
+        ASSERT_EQ (check.loadPresetFile (file), 1);
+        EXPECT_NEAR (check.getHostParameter (tone)->getValue(), 0.3f, 1e-5f);
+        auto after = filesBelow (documents);
+        before.erase (file.getFullPathName());
+        after.erase (file.getFullPathName());
+        EXPECT_EQ (after, before) << "only the preset was written";
+        EXPECT_EQ (processor().getCurrentPresetPath(), name);
+    }
+
+    previousWorkingFolder.setAsCurrentWorkingDirectory();
+    EXPECT_EQ (workingFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+// The prompt writes the sound it was asked for. A state restored by the host
+// while it is open, giving the channel another preset, does not reach the
+// file, and the restored channel keeps its own preset's name.
+TEST_F (EditorFiles, SavePresetWritesTheSoundItWasAskedForAcrossARestore)
+{
+    constexpr int tone = Processor::toneIndex;
+    setValue (tone, 0.6f);
+    processor().setCurrentPresetPath ("Clean.txrp");
+    writePreset ("Clean.txrp");
+    juce::MemoryBlock clean;
+    processor().getStateInformation (clean);
+
+    setValue (tone, 0.2f);
+    const auto lead = writePreset ("Lead.txrp");
+    processor().setCurrentPresetPath ("Lead.txrp");
+    setValue (tone, 0.25f);
+    const auto editor = openQuietEditor();
+
+    editor->handleOptionMenuResult (1);
+    auto* overwrite = panel<VantikOverwriteComponent> (*editor, "overwritePresetComponent_");
+    ASSERT_TRUE (overwrite->isVisible());
+    processor().setStateInformation (clean.getData(), (int) clean.getSize());
+    click (*child<juce::Button> (*overwrite, "OK"));
+
+    Processor check;
+    ASSERT_EQ (check.loadPresetFile (lead), 1);
+    EXPECT_NEAR (check.getHostParameter (tone)->getValue(), 0.25f, 1e-5f);
+    EXPECT_EQ (processor().getCurrentPresetPath(), "Clean.txrp");
+    EXPECT_NEAR (processor().getProgramSlot (0).value[0][tone], 0.6f, 1e-5f);
+    editor->timerCallback();
+    EXPECT_EQ (child<juce::Label> (*editor, "presetMenu_")->getText(), "Clean");
+}
+
 // A write that fails (the preset became a folder while the prompt was open)
 // closes the prompt and says so with the error icon; nothing is written.
 TEST_F (EditorFiles, ASavePresetThatCannotWriteSaysSo)

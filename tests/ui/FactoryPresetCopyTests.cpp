@@ -8,6 +8,7 @@
 #include "EditorTestSupport.h"
 #include "XmlText.h"
 
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,12 +150,24 @@ TEST_F (FactoryPresetCopy, TildeNamesPipesAndOversizedFilesDoNotStopTheCopy)
     ASSERT_EQ (mkfifo (inSet ("Pipe.txrp").getFullPathName().toRawUTF8(), 0600), 0);
     writeText (inSet ("Huge.txrp"), "huge");
     ASSERT_EQ (truncate (inSet ("Huge.txrp").getFullPathName().toRawUTF8(), (off_t) torvane::maxXmlFileBytes + 1), 0);
-    writeText (inSet ("Largest.txrp"), "largest");
-    ASSERT_EQ (truncate (inSet ("Largest.txrp").getFullPathName().toRawUTF8(), (off_t) torvane::maxXmlFileBytes), 0);
+    // The reader's bound holds for the text after a byte order mark: a file
+    // without one may be no larger than the bound, one with a UTF-8 mark
+    // three bytes larger.
+    const auto sized = [&] (const char* name, const char* start, size_t size)
+    {
+        inSet (name).create();
+        ASSERT_TRUE (inSet (name).replaceWithData (start, std::strlen (start)));
+        ASSERT_EQ (truncate (inSet (name).getFullPathName().toRawUTF8(), (off_t) size), 0);
+    };
+    sized ("Largest.txrp", "largest", torvane::maxXmlTextBytes);
+    sized ("Over.txrp", "over", torvane::maxXmlTextBytes + 1);
+    sized ("OverByThree.txrp", "over", torvane::maxXmlFileBytes);
+    sized ("Marked.txrp", "\xef\xbb\xbfmarked", torvane::maxXmlFileBytes);
+    sized ("MarkedOver.txrp", "\xef\xbb\xbfmarked", torvane::maxXmlFileBytes + 1);
     writeText (inSet ("Zed/Later.txrp"), "later");
 
     openQuietEditor().reset();
-    EXPECT_EQ (treeOf (presets()), "Clean.txrp, Largest.txrp, Zed/Later.txrp, ~Folder/X.txrp, ~Init.txrp");
+    EXPECT_EQ (treeOf (presets()), "Clean.txrp, Largest.txrp, Marked.txrp, Zed/Later.txrp, ~Folder/X.txrp, ~Init.txrp");
     EXPECT_EQ (juce::File (presets().getFullPathName() + "/~Init.txrp").loadFileAsString(), "init");
     EXPECT_EQ (juce::File (presets().getFullPathName() + "/~Folder/X.txrp").loadFileAsString(), "x");
     EXPECT_FALSE (juce::File ("~/Init.txrp").exists());   // where getChildFile would have put them

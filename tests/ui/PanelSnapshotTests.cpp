@@ -127,12 +127,13 @@ TEST_F (PanelSnapshots, SaveBrowserWithItsNestedPanels)
     write ("save-browser-overwrite");
     browser.getOverwriteComponent().hide();
 
-    // A save that cannot be written (here below a file of that name): the
-    // error over the browser.
-    ASSERT_TRUE (root.getChildFile ("Notes").replaceWithText ("a file, not a folder"));
-    browser.getFileBrowser()->setFileName ("Notes" + juce::File::getSeparatorString() + "Lead");
-    browser.timerCallback();
+    // A save that cannot be written (here the preset became a folder while
+    // the prompt was open): the error over the browser.
     browser.okButtonClicked();
+    ASSERT_TRUE (browser.getOverwriteComponent().isVisible());
+    const auto lead = browser.getOverwriteComponent().getPresetFile();
+    ASSERT_TRUE (lead.deleteFile() && lead.createDirectory());
+    browser.getOverwriteComponent().okButtonClicked();
     ASSERT_TRUE (browser.getAlert().isVisible());
     EXPECT_EQ (window.getComponentAt (5, 5), &browser.getAlert());
     write ("save-browser-save-failed");

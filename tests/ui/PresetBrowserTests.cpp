@@ -21,16 +21,7 @@ namespace
 {
     using Processor = TorvaneXR7114AudioProcessor;
 
-    // Every file below a folder (by full path) with its text; links are
-    // neither followed nor listed.
-    std::map<juce::String, juce::String> filesBelow (const juce::File& folder)
-    {
-        std::map<juce::String, juce::String> files;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
-            if (! entry.getFile().isSymbolicLink())
-                files[entry.getFile().getFullPathName()] = entry.getFile().loadFileAsString();
-        return files;
-    }
+    using uitest::filesBelow;
 
     struct HostNotifications : juce::AudioProcessorListener
     {
@@ -144,8 +135,24 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
     };
 
     const auto abs = [] (const juce::File& f) { return f.getFullPathName(); };
+    const auto literal = [this] (const juce::String& relative) { return juce::File (root.getFullPathName() + sep + relative); };
     ASSERT_TRUE (root.getChildFile ("Folder.txrp").createDirectory());
     ASSERT_TRUE (root.getChildFile ("Note").replaceWithText ("a file, not a folder"));
+    ASSERT_TRUE (literal ("~Old.txrp").replaceWithText ("old"));
+
+    // Where "\" is a name character, a name holding it has no stored path of
+    // its own: stored, it would name the preset beside it.
+    const bool backslashInNames = sep != "\\";
+    ASSERT_TRUE (! backslashInNames || literal ("AC\\DC.txrp").replaceWithText ("literal"));
+
+    // Names up to the file system's 255 bytes, ".txrp" included; folders down
+    // to the depth the preset menu shows.
+    const auto longest = juce::String::repeatedString ("L", 250);
+    juce::String deepest;
+    for (int level = 0; level < VantikOptionMenuTree::maxFolderDepth; ++level)
+        deepest << "d" << level << sep;
+    const auto tooDeep = deepest + "d" + juce::String (VantikOptionMenuTree::maxFolderDepth) + sep;
+
     const Case cases[] = {
         { "new name", root, "Lead", true, true, writes, "Lead.txrp" },
         { "name with the extension", root, "Lead.txrp", true, true, writes, "Lead.txrp" },
@@ -158,7 +165,7 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
         { "empty name", root, "", false, true, nothing, {} },
         { "existing folder", root, "Sub", false, true, nothing, {} },
         { "a folder named like the preset", root, "Folder", false, true, nothing, {} },
-        { "below a file", root, "Note" + sep + "Lead", true, true, fails, "Note" + sep + "Lead.txrp" },
+        { "below a file", root, "Note" + sep + "Lead", false, true, nothing, {} },
         { "the folder's parent", root.getParentDirectory(), "Lead", false, false, nothing, {} },
         { "the folder's parent, empty name", root.getParentDirectory(), "", false, false, nothing, {} },
         { "the folder typed from its parent", root.getParentDirectory(), root.getFileName(), false, false, nothing, {} },
@@ -172,6 +179,19 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
         { "into a link out of the folder", root, "Link" + sep + "Lead", false, true, nothing, {} },
         { "standing in a link out of the folder", root.getChildFile ("Link"), "Lead", false, false, nothing, {} },
         { "a preset that links out of the folder", root, "Trap", false, true, nothing, {} },
+        { "a name starting with '~'", root, "~Ambient", true, true, writes, "~Ambient.txrp" },
+        { "a folder step starting with '~'", root, "~Set" + sep + "Lead", true, true, writes, "~Set" + sep + "Lead.txrp" },
+        { "an existing preset starting with '~'", root, "~Old", true, true, asks, "~Old.txrp" },
+        { "the longest name", root, longest, true, true, writes, longest + ".txrp" },
+        { "a name one byte too long", root, longest + "L", false, true, nothing, {} },
+        { "as deep as the menu shows", root, deepest + "Deep", true, true, writes, deepest + "Deep.txrp" },
+        { "deeper than the menu shows", root, tooDeep + "Deep", false, true, nothing, {} },
+        { "a folder step of a space", root, " " + sep + "x", false, true, nothing, {} },
+        { "below a preset", root, "Old.txrp" + sep + "x", false, true, nothing, {} },
+        { "'\\' beside a preset of that path", root, "Sub\\Deep", ! backslashInNames, true,
+          backslashInNames ? nothing : asks, backslashInNames ? juce::String() : "Sub\\Deep.txrp" },
+        { "'\\' in a name that exists", root, "AC\\DC", ! backslashInNames, true, backslashInNames ? nothing : writes,
+          backslashInNames ? juce::String() : "AC\\DC.txrp" },
     };
 
     for (const auto& c : cases)
@@ -181,6 +201,10 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
         root.getChildFile ("Sub").getChildFile ("Deep.txrp").replaceWithText ("deep");
         for (auto name : { "Lead.txrp", "Lead.TXRP.txrp", "Sub/Solo.txrp", "Sub/Abs.txrp" })
             root.getChildFile (name).deleteFile();
+        for (auto name : { "~Ambient.txrp", "~Set", "d0" })
+            literal (name).deleteRecursively();
+        literal (longest + ".txrp").deleteFile();
+        literal ("~Old.txrp").replaceWithText ("old");
         processor.setCurrentPresetPath ("Init.txrp");
 
         browser.show();
@@ -209,7 +233,7 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
             EXPECT_EQ (after, before) << "only the preset was written";
             EXPECT_EQ (processor.getCurrentPresetPath(), c.written);
             EXPECT_EQ (menu.getCurrentItemPath(), c.written);
-            EXPECT_EQ (menu.getText(), juce::File (c.written).getFileNameWithoutExtension());
+            EXPECT_EQ (menu.getText(), c.written.fromLastOccurrenceOf (sep, false, false).upToLastOccurrenceOf (".", false, false));
         }
         else
         {
@@ -221,7 +245,7 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
 
             if (c.outcome == asks)
             {
-                EXPECT_EQ (prompt().getPresetFile(), root.getChildFile (c.written));
+                EXPECT_EQ (prompt().getPresetFile(), literal (c.written));
                 EXPECT_EQ (prompt().getMessage(), "Are you sure you want to overwrite this preset?\n\n\"" + c.written + "\"");
                 EXPECT_EQ (topModal(), &prompt());
                 prompt().hide();
@@ -299,17 +323,34 @@ TEST_F (PresetBrowser, AFailedOverwriteReturnsToTheBrowserAndSaysSo)
     EXPECT_EQ (fileBrowser().getSelectedFile (0), root.getChildFile ("Old"));
 }
 
-// The browser and its prompt write the program and channel the browser was
-// opened for, also when the host changes the program or the channel while it
-// is open: the file holds that channel's sound and becomes that channel's
-// preset path; the channel now playing keeps its path and the menu its label.
+// The browser and its prompt write the sound of the program and channel the
+// browser was opened for, also when the host changes the program or the
+// channel while it is open, or restores a state that gives the channel another
+// preset: the file holds the sound asked for and becomes that channel's
+// preset path, unless a restore gave the channel another preset meanwhile;
+// the channel now playing keeps its path and the menu its label.
 TEST_F (PresetBrowser, SavesTheProgramAndChannelItWasOpenedFor)
 {
     constexpr int tone = Processor::toneIndex;
     auto& zero = processor.getProgramSlot (0);
     auto& three = processor.getProgramSlot (3);
 
-    struct Case { const char* label; const char* typed; std::function<void()> change; juce::String playing; };
+    // A state whose program 0 plays "Clean" on channel A, with another tone.
+    juce::MemoryBlock cleanState;
+    {
+        Processor clean;
+        auto& cleanZero = clean.getProgramSlot (0);
+        cleanZero.value[0][tone] = 0.6f;
+        cleanZero.value[1][tone] = 0.5f;
+        cleanZero.setPresetPath (0, "Clean.txrp");
+        cleanZero.setPresetPath (1, "Bee.txrp");
+        clean.getProgramSlot (3).value[0][tone] = 0.8f;
+        clean.getProgramSlot (3).setPresetPath (0, "Three.txrp");
+        clean.getStateInformation (cleanState);
+    }
+    const auto restoreClean = [&] { processor.setStateInformation (cleanState.getData(), (int) cleanState.getSize()); };
+
+    struct Case { const char* label; const char* typed; std::function<void()> change; juce::String playing; bool keepsItsName = false; };
     const Case cases[] = {
         { "no change, new file", "New", {}, "New.txrp" },
         { "no change, over a preset", "Old", {}, "Old.txrp" },
@@ -317,6 +358,8 @@ TEST_F (PresetBrowser, SavesTheProgramAndChannelItWasOpenedFor)
         { "program change, over a preset", "Old", [&] { processor.setCurrentProgram (3); }, "Three.txrp" },
         { "channel change, new file", "New", [&] { zero.activeChannel = 1; processor.setCurrentProgram (0); }, "Bee.txrp" },
         { "channel change, over a preset", "Old", [&] { zero.activeChannel = 1; processor.setCurrentProgram (0); }, "Bee.txrp" },
+        { "state restored, new file", "New", restoreClean, "Clean.txrp", true },
+        { "state restored, over a preset", "Old", restoreClean, "Clean.txrp", true },
     };
 
     for (const auto& c : cases)
@@ -354,7 +397,7 @@ TEST_F (PresetBrowser, SavesTheProgramAndChannelItWasOpenedFor)
         ASSERT_EQ (check.loadPresetFile (file), 1);
         EXPECT_NEAR (check.getHostParameter (tone)->getValue(), 0.2f, 1e-5f);
 
-        EXPECT_EQ (zero.getPresetPath (0), file.getFileName());
+        EXPECT_EQ (zero.getPresetPath (0), c.keepsItsName ? "Clean.txrp" : file.getFileName());
         EXPECT_EQ (zero.getPresetPath (1), "Bee.txrp");
         EXPECT_EQ (three.getPresetPath (0), "Three.txrp");
         EXPECT_EQ (processor.getCurrentPresetPath(), c.playing);
@@ -383,6 +426,95 @@ TEST_F (PresetBrowser, ReturnInTheNameBoxSavesOnceSaveIsEnabled)
     ASSERT_TRUE (uitest::pumpUntil ([this] { return ! browser.isVisible(); }));
     EXPECT_TRUE (root.getChildFile ("Lead.txrp").existsAsFile());
     EXPECT_EQ (processor.getCurrentPresetPath(), "Lead.txrp");
+}
+
+// Two Returns in a row post two clicks before either is delivered. The first
+// saves and closes the browser (or creates the folder and closes the panel);
+// the second finds the panel hidden and does nothing: no prompt or alert
+// opens unseen inside a hidden panel, and nothing is left modal.
+TEST_F (PresetBrowser, ASecondReturnActsOnNothingOnceThePanelHasClosed)
+{
+    const auto twoReturns = [] (juce::TextEditor& box, const juce::String& text, juce::Timer& panelTimer)
+    {
+        box.setText (text);
+        panelTimer.timerCallback();   // OK follows the name
+        box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        pump();
+    };
+    const auto nothingHiddenIsModal = [this]
+    {
+        for (int i = 0; i < juce::ModalComponentManager::getInstance()->getNumModalComponents(); ++i)
+            for (auto* c = juce::ModalComponentManager::getInstance()->getModalComponent (i); c != nullptr; c = c->getParentComponent())
+                if (! c->isVisible() && c != &window)
+                    return false;
+        return true;
+    };
+
+    browser.show();
+    twoReturns (*browser.getNameBox(), "New", browser);
+    EXPECT_TRUE (root.getChildFile ("New.txrp").existsAsFile());
+    EXPECT_FALSE (browser.isVisible());
+    EXPECT_FALSE (prompt().isVisible());
+    EXPECT_TRUE (nothingHiddenIsModal());
+    EXPECT_EQ (topModal(), nullptr);
+
+    browser.show();
+    browser.newFolderButtonClicked();
+    auto& panel = *browser.getNewFolderComponent();
+    ASSERT_TRUE (panel.isVisible());
+    twoReturns (panel.getNameBox(), "Live", panel);
+    EXPECT_TRUE (root.getChildFile ("Live").isDirectory());
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_FALSE (panel.getAlert().isVisible());
+    EXPECT_TRUE (nothingHiddenIsModal());
+    EXPECT_EQ (topModal(), &browser) << "the browser answers again";
+
+    // A nested panel is never shown inside a hidden one.
+    browser.hide();
+    panel.show();
+    prompt().askToOverwrite (root.getChildFile ("Old.txrp"));
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_FALSE (prompt().isVisible());
+    EXPECT_EQ (topModal(), nullptr);
+}
+
+// The list shows what the preset menu lists, hidden folders and names
+// starting with "~" included, and a click on such a preset names it in the
+// box, literally.
+TEST_F (PresetBrowser, TheListShowsHiddenFoldersAndAClickNamesAnyPreset)
+{
+    const juce::File tilde (root.getFullPathName() + sep + "~Ambient.txrp");
+    ASSERT_TRUE (tilde.replaceWithText ("ambient"));
+    ASSERT_TRUE (root.getChildFile (".Live").createDirectory());
+
+    browser.show();
+    auto* display = fileBrowser().getDisplayComponent();
+    auto& list = display->directoryContentsList;
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return ! list.isStillLoading(); }));
+
+    int tildeRow = -1;
+    juce::StringArray names;
+    for (int i = 0; i < list.getNumFiles(); ++i)
+    {
+        juce::DirectoryContentsList::FileInfo info;
+        ASSERT_TRUE (list.getFileInfo (i, info));
+        names.add (info.filename);
+        if (info.filename == "~Ambient.txrp")
+            tildeRow = i;
+    }
+    EXPECT_TRUE (names.contains (".Live")) << names.joinIntoString (", ");
+    ASSERT_GE (tildeRow, 0) << names.joinIntoString (", ");
+
+    // Clicked once the list shows the folder's entries, as a user clicks it.
+    pump();
+    dynamic_cast<juce::ListBox*> (display)->selectRow (tildeRow);
+    EXPECT_EQ (browser.getNameBox()->getText(), "~Ambient.txrp");
+    browser.timerCallback();
+    EXPECT_TRUE (usable (save()));
+    browser.okButtonClicked();
+    ASSERT_TRUE (prompt().isVisible());
+    EXPECT_EQ (prompt().getPresetFile(), tilde);
 }
 
 TEST_F (PresetBrowser, OpensInThePresetsFolderUnlessLeftInsideIt)

@@ -35,6 +35,7 @@ namespace
         return entries.joinIntoString (", ");
     }
 
+    using uitest::filesBelow;
     using uitest::hasDisplay;
     using namespace menutest;
 
@@ -153,6 +154,60 @@ TEST_F (PresetMenu, WhatIsListedLoadsAndWhatCannotLoadIsNotListed)
         const juce::File file (root.getFullPathName() + sep + name.replaceCharacter ('/', sep[0]));
         EXPECT_EQ (menu.loadPreset (&processor, name) == 1, listed.contains (file.getFullPathName())) << name;
     }
+}
+
+// Where "\" is a character of file names, a stored path still reads it as a
+// folder step (states written on Windows hold such paths), so a file named
+// "AC\DC.txrp" has no stored path of its own: it is not listed, and nothing is
+// saved through it. Every entry that is listed loads its own sound, clean.
+TEST_F (PresetMenu, ABackslashInANameNeverLeadsToAnotherFile)
+{
+    if (juce::File::getSeparatorChar() == '\\')
+        GTEST_SKIP() << "\"\\\" separates folders here";
+
+    const auto writeTone = [this] (const juce::String& relative, float value)
+    {
+        setTone (value);
+        write (relative, presetText());
+    };
+    writeTone ("AC\\DC.txrp", 0.1f);
+    writeTone ("AC/DC.txrp", 0.2f);
+    writeTone ("Plain.txrp", 0.3f);
+    writeTone ("Sub/Lead.txrp", 0.4f);
+    write ("Back\\slash/Inside.txrp", presetText());
+    const auto before = filesBelow (root);
+
+    const auto toneInFile = [] (const juce::String& fullPath)
+    {
+        Processor reader;
+        EXPECT_EQ (reader.loadPresetFile (juce::File (fullPath)), 1) << fullPath;
+        return reader.getHostParameter (Processor::toneIndex)->getValue();
+    };
+
+    menu.setCurrentItemPath ("Plain.txrp");
+    EXPECT_EQ (describe (menu.getRootMenu()), "AC[DC.txrp#1], Sub[Lead.txrp#2], Plain.txrp#3 v");
+    for (int id = 1; id < menu.getNextItemId(); ++id)
+    {
+        SCOPED_TRACE (menu.getItemPath (id - 1));
+        menu.selectItem (id);
+        setTone (0.9f);
+        EXPECT_EQ (menu.loadPreset (&processor, menu.getCurrentItemPath()), 1);
+        EXPECT_NEAR (tone(), toneInFile (menu.getItemPath (id - 1)), 1e-5f);
+        menu.setCurrentItemPath (menu.getCurrentItemPath());
+        menu.checkModified (&processor);
+        EXPECT_FALSE (menu.getText().endsWith ("*")) << menu.getText();
+    }
+
+    // Saves through a name with "\" are refused and change no file.
+    setTone (0.7f);
+    processor.setCurrentPresetPath ("Plain.txrp");
+    for (const auto& name : { juce::String ("AC\\DC.txrp"), juce::String ("Sub\\Lead.txrp"), juce::String ("New\\One.txrp") })
+    {
+        const juce::File file (root.getFullPathName() + sep + name);
+        EXPECT_FALSE (menu.savePreset (processor, file, PresetToSave::of (processor, ProgramChannel::current (processor)))) << name;
+        EXPECT_EQ (processor.getCurrentPresetPath(), "Plain.txrp") << name;
+    }
+    EXPECT_EQ (filesBelow (root), before);
 }
 
 TEST_F (PresetMenu, EitherSeparatorOrAFullPathFindsTheSameItem)

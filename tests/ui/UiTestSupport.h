@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace uitest
@@ -140,5 +141,17 @@ namespace uitest
         for (int i = 0; i < 1000 && ! done(); ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         return done();
+    }
+
+    // Every file below a folder (by full path) with its text; links are
+    // neither followed nor listed. What a test compares to see that nothing
+    // but the expected file was written.
+    inline std::map<juce::String, juce::String> filesBelow (const juce::File& folder)
+    {
+        std::map<juce::String, juce::String> files;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+            if (! entry.getFile().isSymbolicLink())
+                files[entry.getFile().getFullPathName()] = entry.getFile().loadFileAsString();
+        return files;
     }
 }

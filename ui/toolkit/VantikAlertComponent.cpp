@@ -20,11 +20,11 @@ VantikAlertComponent::VantikAlertComponent (const juce::String& componentName)
 
     addAndMakeVisible (okButton);
     okButton.setImage (vantik::overlay::buttonImage (okImageType));
-    okButton.onClick = [this] { okButtonClicked(); };
+    okButton.onClick = [this] { if (isVisible()) okButtonClicked(); };   // a hidden panel acts on nothing
 
     addAndMakeVisible (cancelButton);
     cancelButton.setImage (vantik::overlay::buttonImage (cancelImageType));
-    cancelButton.onClick = [this] { cancelButtonClicked(); };
+    cancelButton.onClick = [this] { if (isVisible()) cancelButtonClicked(); };
 }
 
 VantikAlertComponent::~VantikAlertComponent() = default;
@@ -39,7 +39,8 @@ void VantikAlertComponent::show (int numButtons, int alertIconType)
     if (numButtons != 1 && numButtons != 2)
         return;
 
-    modal.show (*this, parentIsModal);
+    if (! modal.show (*this, parentIsModal))
+        return;
 
     if (alertIconType != iconType)
     {

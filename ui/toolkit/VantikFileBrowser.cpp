@@ -5,6 +5,8 @@
 
 #include <BinaryData.h>
 
+#include <filesystem>
+
 namespace
 {
     using Flags = juce::FileBrowserComponent::FileChooserFlags;
@@ -83,13 +85,15 @@ void VantikFileBrowser::buildContent (int flags)
     addAndMakeVisible (*okButton);
     okButton->setImage (buttonImage (okImageType));
     okButton->setBounds (179, 357, 132, 51);
-    okButton->onClick = [this] { okButtonClicked(); };
+    // A hidden panel acts on nothing: a click posted before it hid (a second
+    // Return) arrives after it.
+    okButton->onClick = [this] { if (isVisible()) okButtonClicked(); };
 
     cancelButton = std::make_unique<Vantik2StateKickButton> ("CANCEL");
     addAndMakeVisible (*cancelButton);
     cancelButton->setImage (buttonImage (cancelImageType));
     cancelButton->setBounds (179, 407, 132, 51);
-    cancelButton->onClick = [this] { cancelButtonClicked(); };
+    cancelButton->onClick = [this] { if (isVisible()) cancelButtonClicked(); };
 
     if (browserMode == 5)
     {
@@ -102,8 +106,11 @@ void VantikFileBrowser::buildContent (int flags)
                                                                           "Please enter the name of the new folder:");
         addChildComponent (*newFolderComponent_);
         newFolderComponent_->setParentIsModal (true);
-        newFolderButton->onClick = [this] { newFolderButtonClicked(); };
+        newFolderButton->onClick = [this] { if (isVisible()) newFolderButtonClicked(); };
     }
+
+    if (auto* nameBox = getNameBox())
+        nameBox->onReturnKey = [this] { nameBoxReturned(); };
 }
 
 void VantikFileBrowser::show()
@@ -113,7 +120,8 @@ void VantikFileBrowser::show()
     if (fileBrowser == nullptr)
         return;
 
-    modal.show (*this, parentIsModal);
+    if (! modal.show (*this, parentIsModal))
+        return;
 
     titleText_->setBounds (0, 0, 300, 37);
     fileBrowser->refresh();
@@ -123,10 +131,8 @@ void VantikFileBrowser::show()
         newFolderComponent_->setBounds (0, 0, 325, 500);
 
     setVisible (true);
-    for (auto* child : fileBrowser->getChildren())
-        if (auto* nameBox = dynamic_cast<juce::TextEditor*> (child))
-            if (nameBox->isShowing())
-                nameBox->grabKeyboardFocus();
+    if (auto* nameBox = getNameBox(); nameBox != nullptr && nameBox->isShowing())
+        nameBox->grabKeyboardFocus();
 
     timerCallback();
     startTimer (200);
@@ -152,10 +158,88 @@ void VantikFileBrowser::setParentIsModal (bool isModal)
     parentIsModal = isModal;
 }
 
+juce::TextEditor* VantikFileBrowser::getNameBox() const
+{
+    if (fileBrowser != nullptr)
+        for (auto* child : fileBrowser->getChildren())
+            if (auto* nameBox = dynamic_cast<juce::TextEditor*> (child))
+                return nameBox;
+    return nullptr;
+}
+
+juce::File VantikFileBrowser::fileTyped (const juce::File& folder, const juce::String& text)
+{
+    namespace fs = std::filesystem;
+    const auto typed = fs::u8path (text.toRawUTF8());
+   #if JUCE_WINDOWS
+    const bool fullPath = juce::File::isAbsolutePath (text);
+   #else
+    const bool fullPath = text.startsWithChar ('/');
+   #endif
+    const auto path = fullPath ? typed : fs::u8path (folder.getFullPathName().toRawUTF8()) / typed;
+    return juce::File (juce::String::fromUTF8 (path.lexically_normal().u8string().c_str()));
+}
+
+juce::File VantikFileBrowser::getTypedFile() const
+{
+    auto* nameBox = getNameBox();
+    return fileBrowser != nullptr && nameBox != nullptr ? fileTyped (fileBrowser->getRoot(), nameBox->getText()) : juce::File();
+}
+
+bool VantikFileBrowser::getHighlightedEntry (juce::File& entry, bool& isFolder) const
+{
+    auto* display = fileBrowser != nullptr ? fileBrowser->getDisplayComponent() : nullptr;
+    auto* list = dynamic_cast<juce::ListBox*> (display);
+    juce::DirectoryContentsList::FileInfo info;
+    if (list == nullptr || list->getNumSelectedRows() != 1
+        || ! display->directoryContentsList.getFileInfo (list->getSelectedRow(), info))
+        return false;
+
+    entry = juce::File (juce::File::addTrailingSeparator (fileBrowser->getRoot().getFullPathName()) + info.filename);
+    isFolder = info.isDirectory;
+    return true;
+}
+
+// JUCE names the entry it fills in relative to the folder, but builds the
+// entry's file by getChildFile, so it leaves out a name starting with "~";
+// the name goes into the box here, literally.
+void VantikFileBrowser::selectionChanged()
+{
+    juce::File entry;
+    bool isFolder = false;
+    if ((browserMode == 1 || browserMode == 5) && getHighlightedEntry (entry, isFolder) && ! isFolder)
+        fileBrowser->setFileName (entry.getFileName());
+}
+
+// JUCE opens the folders whose file it can build; one it cannot ("~Sub")
+// arrives here with the files.
 void VantikFileBrowser::fileDoubleClicked (const juce::File&)
 {
-    if (okButton != nullptr)
+    juce::File entry;
+    bool isFolder = false;
+    if (getHighlightedEntry (entry, isFolder) && isFolder)
+        fileBrowser->setRoot (entry);
+    else if (okButton != nullptr)
         okButton->triggerClick();
+}
+
+void VantikFileBrowser::nameBoxReturned()
+{
+    const auto typed = getTypedFile();
+    if (typed.isDirectory())
+    {
+        fileBrowser->setRoot (typed);
+        fileBrowser->setFileName ({});
+    }
+    else if (getNameBox()->getText().containsChar (juce::File::getSeparatorChar()))
+    {
+        fileBrowser->setRoot (typed.getParentDirectory());
+        fileBrowser->setFileName (typed.getFileName());
+    }
+    else if (okButton != nullptr)
+    {
+        okButton->triggerClick();
+    }
 }
 
 void VantikFileBrowser::timerCallback()
@@ -164,9 +248,9 @@ void VantikFileBrowser::timerCallback()
         return;
 
     if (browserMode == 5)
-        vantik::overlay::setUsable (*okButton, fileBrowser->currentFileIsValid());
+        vantik::overlay::setUsable (*okButton, ! getTypedFile().isDirectory());
     else if (browserMode == 1)
-        vantik::overlay::setUsable (*okButton, fileBrowser->getSelectedFile (0).existsAsFile());
+        vantik::overlay::setUsable (*okButton, getTypedFile().existsAsFile());
 }
 
 bool VantikFileBrowser::canModalEventBeSentToComponent (const juce::Component* target)

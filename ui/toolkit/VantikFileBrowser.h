@@ -40,16 +40,17 @@ public:
     virtual void newFolderButtonClicked();
     virtual void setParentIsModal (bool isModal);
 
-    // A double click on a file clicks OK, if OK is enabled when the click
-    // arrives.
-    void selectionChanged() override {}
+    // A file clicked in the list puts its name in the name box (modes 1 and
+    // 5); a double click on a file clicks OK, if OK is enabled when the click
+    // arrives, and one on a folder opens it.
+    void selectionChanged() override;
     void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
     void fileDoubleClicked (const juce::File&) override;
     void browserRootChanged (const juce::File&) override {}
 
     // Save mode: OK is enabled while the name box names a file that may be
     // written (not an existing folder; an empty box names the folder itself).
-    // Mode 1: while the selection is an existing file.
+    // Mode 1: while the name box names an existing file.
     void timerCallback() override;
 
     int getBrowserMode() const noexcept { return browserMode; }
@@ -57,10 +58,31 @@ public:
     // Null for a browser without content.
     juce::FileBrowserComponent* getFileBrowser() const noexcept { return fileBrowser.get(); }
     VantikNewFolderComponent* getNewFolderComponent() const noexcept { return newFolderComponent_.get(); }
+    // The browser component's name box; null for a browser without content.
+    juce::TextEditor* getNameBox() const;
+
+    // The file the name box names in the current folder (the folder itself
+    // when it is empty), by fileTyped.
+    juce::File getTypedFile() const;
+
+    // The file a name typed in a folder names: a full path as it is, anything
+    // else as steps below the folder with every name taken literally (a name
+    // may start with "~" where that is a plain character), "." and ".." as
+    // they read. (JUCE's getChildFile would take "~Lead" for a path in the
+    // home folder of a user "Lead".)
+    static juce::File fileTyped (const juce::File& folder, const juce::String& text);
 
 protected:
     virtual void buildContent (int flags);
     bool canModalEventBeSentToComponent (const juce::Component* target) override;
+
+    // Return in the name box: a name with a folder step opens that folder
+    // (leaving the file's name in the box), any other acts as a double click
+    // on the file it names.
+    void nameBoxReturned();
+    // The list's highlighted entry as a file of the current folder, built
+    // from its name literally; false when nothing is highlighted.
+    bool getHighlightedEntry (juce::File& entry, bool& isFolder) const;
 
     juce::String wildcard;
     juce::File initialFolder;

@@ -31,12 +31,12 @@ VantikNewFolderComponent::VantikNewFolderComponent (const juce::String& componen
     addAndMakeVisible (okButton);
     okButton.setImage (buttonImage (1));
     okButton.setBounds (16, 328, 132, 51);
-    okButton.onClick = [this] { createFolder(); };
+    okButton.onClick = [this] { if (isVisible()) createFolder(); };   // not after a second Return hid it
 
     addAndMakeVisible (cancelButton);
     cancelButton.setImage (buttonImage (3));
     cancelButton.setBounds (179, 328, 132, 51);
-    cancelButton.onClick = [this] { hide(); };
+    cancelButton.onClick = [this] { if (isVisible()) hide(); };
 
     addChildComponent (alertComponent_);
     alertComponent_.setBounds (0, 0, 325, 500);
@@ -55,8 +55,9 @@ void VantikNewFolderComponent::setParentIsModal (bool isModal)
 
 void VantikNewFolderComponent::show()
 {
+    if (! modal.show (*this, parentIsModal))
+        return;
     textEditor_.clear();
-    modal.show (*this, parentIsModal);
     textEditor_.grabKeyboardFocus();
     timerCallback();
     startTimer (200);

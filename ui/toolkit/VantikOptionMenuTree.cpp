@@ -1,6 +1,7 @@
 #include "VantikOptionMenuTree.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -11,18 +12,53 @@ namespace
         return path.replaceCharacter ('\\', '/').replaceCharacter ('/', juce::File::getSeparatorChar());
     }
 
-    // A folder's direct children of one kind, hidden ones included, in natural
-    // order of their names (ignoring case; names equal but for case in plain
-    // order, so the order never depends on how the system lists them).
-    juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToFind, const juce::String& pattern)
+    // Names in natural order (ignoring case; names equal but for case in
+    // plain order, so the order never depends on how the system lists them).
+    bool comesBefore (const juce::File& a, const juce::File& b)
     {
-        auto children = folder.findChildFiles (whatToFind, false, pattern);
-        std::sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
+        const auto order = a.getFileName().compareNatural (b.getFileName());
+        return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
+    }
+
+    // A folder's direct entries, hidden ones included, in natural order: its
+    // sub-folders (not links to folders, which a scan never enters, so it
+    // always ends), and its other entries whose names match one of the
+    // patterns (as JUCE's directory search matches them), each with whether
+    // it is a symbolic link. One pass over the folder that takes each entry's
+    // kind from the listing itself: only a link is looked at on its own.
+    struct FolderEntries
+    {
+        std::vector<juce::File> folders;
+        std::vector<std::pair<juce::File, bool>> files;
+    };
+
+    FolderEntries listFolder (const juce::File& folder, const juce::StringArray& patterns)
+    {
+        namespace fs = std::filesystem;
+        FolderEntries entries;
+        std::error_code error;
+        for (fs::directory_iterator it (fs::u8path (folder.getFullPathName().toRawUTF8()), error), end;
+             ! error && it != end; it.increment (error))
         {
-            const auto order = a.getFileName().compareNatural (b.getFileName());
-            return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
-        });
-        return children;
+            std::error_code kindError;
+            const bool isLink = it->is_symlink (kindError);
+            const bool isFolder = it->is_directory (kindError);   // a link to a folder counts as one
+            const juce::File entry (juce::String::fromUTF8 (it->path().u8string().c_str()));
+            const auto name = entry.getFileName();
+
+            if (isFolder)
+            {
+                if (! isLink)
+                    entries.folders.push_back (entry);
+            }
+            else if (std::any_of (patterns.begin(), patterns.end(), [&name] (const juce::String& pattern)
+                                  { return name.matchesWildcard (pattern, ! juce::File::areFileNamesCaseSensitive()); }))
+                entries.files.emplace_back (entry, isLink);
+        }
+
+        std::sort (entries.folders.begin(), entries.folders.end(), comesBefore);
+        std::sort (entries.files.begin(), entries.files.end(), [] (const auto& a, const auto& b) { return comesBefore (a.first, b.first); });
+        return entries;
     }
 }
 
@@ -52,6 +88,7 @@ bool VantikOptionMenuTree::rebuildMenus()
     itemPaths.clear();
     itemNames.clear();
 
+    scanStarting();
     bool found = false;
     rootMenu = rootFolder.isEmpty() ? juce::PopupMenu()
                                     : buildFolderMenu (juce::File (rootFolder), 0, fileForPath (currentItemPath).getFullPathName(), found);
@@ -64,12 +101,13 @@ juce::PopupMenu VantikOptionMenuTree::buildFolderMenu (const juce::File& folder,
                                                        const juce::String& target, bool& found)
 {
     juce::PopupMenu menu;
+    const auto entries = listFolder (folder, juce::StringArray::fromTokens (wildcard, ";,", "\"'"));
 
     if (includeSubfolders && depth < maxFolderDepth)
     {
         std::vector<std::pair<juce::String, juce::PopupMenu>> subMenus;
-        for (const auto& subFolder : sortedChildren (folder, juce::File::findDirectories, "*"))
-            if (! subFolder.isSymbolicLink() && isItemFolder (subFolder))
+        for (const auto& subFolder : entries.folders)
+            if (isItemFolder (subFolder))
                 subMenus.emplace_back (subFolder.getFileName(), buildFolderMenu (subFolder, depth + 1, target, found));
 
         // An entry whose sub-menu is empty shows disabled.
@@ -77,9 +115,9 @@ juce::PopupMenu VantikOptionMenuTree::buildFolderMenu (const juce::File& folder,
             menu.addSubMenu (name, subMenu);
     }
 
-    for (const auto& file : sortedChildren (folder, juce::File::findFiles, wildcard))
+    for (const auto& [file, isLink] : entries.files)
     {
-        if (! isItemFile (file))
+        if (! isItemFile (file, isLink))
             continue;
 
         const bool ticked = file.getFullPathName() == target;

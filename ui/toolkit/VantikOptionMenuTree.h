@@ -64,9 +64,13 @@ protected:
     // The path of a file relative to the root folder; a file outside the root
     // keeps its full path.
     juce::String relativePathOf (const juce::String& fullPath) const;
-    // Whether a file that matches the wildcard becomes an item, and whether a
-    // sub-folder is listed: by default every one.
-    virtual bool isItemFile (const juce::File&) const { return true; }
+    // Called at the start of every scan of the tree, before anything is
+    // judged: a subclass looks up here once what its judgements need.
+    virtual void scanStarting() {}
+    // Whether a file that matches the wildcard becomes an item (isLink: it is
+    // a symbolic link), and whether a sub-folder (never a link) is listed: by
+    // default every one.
+    virtual bool isItemFile (const juce::File&, bool /*isLink*/) const { return true; }
     virtual bool isItemFolder (const juce::File&) const { return true; }
 
     // Shows an item's name, without notification. inTree is false when the

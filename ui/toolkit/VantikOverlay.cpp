@@ -33,14 +33,18 @@ namespace vantik::overlay
         }
     }
 
-    void ModalHandOver::show (juce::Component& panel, bool parentIsModal)
+    bool ModalHandOver::show (juce::Component& panel, bool parentIsModal)
     {
         if (panel.isCurrentlyModal (false))
-            return;
+            return true;
+
+        // A panel nested in a hidden one would take every click unseen.
+        auto* parent = panel.getParentComponent();
+        if (parentIsModal && parent != nullptr && ! parent->isVisible())
+            return false;
 
         takenFrom = nullptr;
-        if (auto* parent = panel.getParentComponent();
-            parentIsModal && parent != nullptr && parent == juce::Component::getCurrentlyModalComponent())
+        if (parentIsModal && parent != nullptr && parent == juce::Component::getCurrentlyModalComponent())
         {
             parent->exitModalState (1);
             takenFrom = parent;
@@ -48,6 +52,7 @@ namespace vantik::overlay
 
         // Makes the panel visible as well.
         panel.enterModalState (true, nullptr, false);
+        return true;
     }
 
     void ModalHandOver::hide (juce::Component& panel)

@@ -24,12 +24,14 @@ namespace vantik::overlay
     // topmost modal component hands its modal state over first. hide ends the
     // panel's modal state, gives it back to the parent it was taken from (if
     // the parent has not become modal again meanwhile) and hides the panel.
-    // Showing a shown panel changes nothing, and a panel gives back only what
-    // it took, so a stray hide never opens its parent.
+    // Showing a shown panel changes nothing, nor does showing a nested panel
+    // (parentIsModal) whose parent is hidden; a panel gives back only what it
+    // took, so a stray hide never opens its parent.
     class ModalHandOver
     {
     public:
-        void show (juce::Component& panel, bool parentIsModal);
+        // False when the panel was not shown (a nested panel in a hidden one).
+        bool show (juce::Component& panel, bool parentIsModal);
         void hide (juce::Component& panel);
 
     private:
