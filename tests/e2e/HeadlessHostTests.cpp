@@ -260,4 +260,31 @@ namespace
                 }
         }
     }
+
+    // Settings given without a time, or at time 0, hold from the first
+    // sample, as a restored session does: the render that sets and saves them
+    // and a second render from the saved state are the same, sample for sample.
+    TEST (HeadlessHost, SettingsWithoutATimeSoundFromTheFirstSampleLikeTheirSavedState)
+    {
+        e2e::TempFolder temp;
+        const auto inputFile = temp / "in.wav";
+        e2e::writeWav (inputFile, e2e::pluckedNotes (2, (int) rate, rate), rate);
+        const auto in = inputFile.getFullPathName();
+
+        for (const auto* drive : { "overdrive=0.8", "overdrive=0.8@0" })
+        {
+            SCOPED_TRACE (drive);
+            const auto state = (temp / "s.chunk").getFullPathName();
+            const auto set = runHost ({ "--input", in, "--output", (temp / "set.wav").getFullPathName(),
+                                        "--set", "overdriveType=Pro", "--set", drive, "--save-state", state });
+            ASSERT_EQ (set.exitCode, 0) << set.errors;
+            const auto restored = runHost ({ "--input", in, "--output", (temp / "restored.wav").getFullPathName(), "--load-state", state });
+            ASSERT_EQ (restored.exitCode, 0) << restored.errors;
+
+            const auto withSettings = readAudio (temp / "set.wav");
+            const auto fromState = readAudio (temp / "restored.wav");
+            EXPECT_TRUE (e2e::identical (withSettings, fromState)) << "largest difference " << e2e::maxAbsDifference (withSettings, fromState);
+            EXPECT_GT (e2e::relativeDifference (readAudio (inputFile), withSettings), 0.1f);
+        }
+    }
 }

@@ -10,9 +10,11 @@
 //     --rate HZ              rate of the default phrase (default 48000)
 //     --channels 1|2         channels of the default phrase (default 2)
 //     --block N              block size (default 512)
-//     --set NAME=VALUE[@S]   set a parameter (id or name) at S seconds (default 0);
-//                            VALUE is the plain value (0..1 for knobs), a choice's
-//                            index or text ("Pro", "8 x"), or on/off for onBypass
+//     --set NAME=VALUE[@S]   set a parameter (id or name) at S seconds; without a
+//                            time (or at 0) it holds from the first sample, as a
+//                            restored session does. VALUE is the plain value (0..1
+//                            for knobs), a choice's index or text ("Pro", "8 x"),
+//                            or on/off for onBypass
 //     --load-state FILE      restore a state chunk before rendering
 //     --save-state FILE      save the state chunk after rendering
 //     --realtime             pace the blocks to the wall clock and report the
@@ -116,10 +118,11 @@ namespace
         return std::unique_ptr<TorvaneXR7114AudioProcessor> (typed);
     }
 
-    // Creates and prepares the processor; `settings` are applied after any
-    // restored state and before preparation, as a host restores a session.
+    // Creates and prepares the processor. The settings are applied after any
+    // restored state and before preparation, as a host restores a session, so
+    // they hold from the first sample.
     std::unique_ptr<TorvaneXR7114AudioProcessor> createProcessor (const Options& o, int channels, double rate, const juce::MemoryBlock& state,
-                                                                  const juce::StringArray& settings = {})
+                                                                  const std::vector<ParameterChange>& settings)
     {
         auto processor = createUnpreparedProcessor();
         const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -133,13 +136,28 @@ namespace
             processor->setStateInformation (state.getData(), (int) state.getSize());
 
         for (const auto& setting : settings)
-            applyChange (*processor, parseChange (*processor, setting));
+            applyChange (*processor, setting);
 
         // An offline render, as a host's bounce: faster than real time.
         processor->setNonRealtime (! o.realtime);
         processor->setRateAndBufferSizeDetails (rate, o.blockSize);
         processor->prepareToPlay (rate, o.blockSize);
         return processor;
+    }
+
+    // The --set options, split into the settings a render starts with (no
+    // time, or time 0) and the automation that follows.
+    struct Settings
+    {
+        std::vector<ParameterChange> initial, automation;
+    };
+
+    Settings parseSettings (const juce::StringArray& texts)
+    {
+        Settings settings;
+        for (const auto& change : parseChanges (*createUnpreparedProcessor(), texts))
+            (change.seconds > 0.0 ? settings.automation : settings.initial).push_back (change);
+        return settings;
     }
 
     juce::MemoryBlock stateOf (TorvaneXR7114AudioProcessor& processor)
@@ -163,8 +181,9 @@ namespace
     {
         const auto input = readWav (o.input);
         const auto state = o.loadState != juce::File() ? readState (o.loadState) : juce::MemoryBlock();
-        auto processor = createProcessor (o, input.audio.getNumChannels(), input.rate, state);
-        const auto result = render (*processor, input.audio, input.rate, o.blockSize, parseChanges (*processor, o.changes), o.realtime);
+        const auto settings = parseSettings (o.changes);
+        auto processor = createProcessor (o, input.audio.getNumChannels(), input.rate, state, settings.initial);
+        const auto result = render (*processor, input.audio, input.rate, o.blockSize, settings.automation, o.realtime);
         writeWav (o.output, result.audio, input.rate);
         report (o, o.output.getFileName(), result, input.rate);
         if (o.saveState != juce::File())
@@ -177,7 +196,7 @@ namespace
     int renderPhrase (const Options& o)
     {
         const auto state = o.loadState != juce::File() ? readState (o.loadState) : juce::MemoryBlock();
-        parseChanges (*createUnpreparedProcessor(), o.changes);
+        const auto settings = parseSettings (o.changes);
         const auto phrase = makeGuitarPhrase (o.rate, o.channels);
         writeWav (o.outputDir.getChildFile ("phrase.wav"), phrase, o.rate);
 
@@ -185,8 +204,10 @@ namespace
         double totalAudio = 0.0, totalProcessing = 0.0;
         for (const auto& type : types)
         {
-            auto processor = createProcessor (o, o.channels, o.rate, state, { "overdriveType=" + type });
-            const auto result = render (*processor, phrase, o.rate, o.blockSize, parseChanges (*processor, o.changes), o.realtime);
+            auto initial = settings.initial;
+            initial.insert (initial.begin(), parseChange (*createUnpreparedProcessor(), "overdriveType=" + type));
+            auto processor = createProcessor (o, o.channels, o.rate, state, initial);
+            const auto result = render (*processor, phrase, o.rate, o.blockSize, settings.automation, o.realtime);
             const auto file = o.outputDir.getChildFile (type + ".wav");
             writeWav (file, result.audio, o.rate);
             report (o, file.getFileName(), result, o.rate);
