@@ -6,6 +6,11 @@
 
 #include "PluginProcessor.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -71,6 +76,71 @@ namespace
             processor.processBlock (view, midi);
         }
         return out;
+    }
+
+    // What a path holds as lstat sees it (a link is not followed), and the
+    // bytes of a file of up to 16 MB: enough to tell any change, including a
+    // file replaced by an identical copy. (A folder's time changes with any
+    // entry made and removed in it, so it is left out.)
+    struct PathState
+    {
+        bool exists = false;
+        mode_t mode = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long modified = 0;
+        std::string linkTarget;
+        juce::MemoryBlock contents;
+
+        bool operator== (const PathState& o) const
+        {
+            return std::tie (exists, mode, inode, size, modified, linkTarget, contents)
+                   == std::tie (o.exists, o.mode, o.inode, o.size, o.modified, o.linkTarget, o.contents);
+        }
+    };
+
+    PathState stateOf (const std::filesystem::path& path, bool withContents = true)
+    {
+        PathState state;
+        struct stat st;
+        if (::lstat (path.c_str(), &st) != 0)
+            return state;
+        state.exists = true;
+        state.mode = st.st_mode;
+        state.inode = st.st_ino;
+        state.size = st.st_size;
+        if (! S_ISDIR (st.st_mode))
+            state.modified = (long long) st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+        if (S_ISLNK (st.st_mode))
+            state.linkTarget = std::filesystem::read_symlink (path).string();
+        else if (S_ISREG (st.st_mode) && withContents && st.st_size <= (16 << 20))
+            juce::File (path.string()).loadFileAsData (state.contents);
+        return state;
+    }
+
+    // Everything below a folder, links and special files included.
+    using Snapshot = std::map<std::string, PathState>;
+
+    Snapshot snapshot (const juce::File& folder, bool withContents = true)
+    {
+        Snapshot s;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator (folder.getFullPathName().toStdString()))
+            s[entry.path().string()] = stateOf (entry.path(), withContents);
+        return s;
+    }
+
+    juce::String describe (const Snapshot& before, const Snapshot& after)
+    {
+        juce::String d;
+        for (const auto& [path, state] : after)
+            if (before.count (path) == 0)
+                d << "added " << path << "\n";
+            else if (! (before.at (path) == state))
+                d << "changed " << path << "\n";
+        for (const auto& [path, state] : before)
+            if (after.count (path) == 0)
+                d << "removed " << path << "\n";
+        return d;
     }
 
     TEST (HeadlessHost, DefaultRenderWritesTheDryPhraseAndEveryPedalType)
@@ -285,6 +355,66 @@ namespace
             const auto fromState = readAudio (temp / "restored.wav");
             EXPECT_TRUE (e2e::identical (withSettings, fromState)) << "largest difference " << e2e::maxAbsDifference (withSettings, fromState);
             EXPECT_GT (e2e::relativeDifference (readAudio (inputFile), withSettings), 0.1f);
+        }
+    }
+
+    // Input the host cannot render as asked: exit code 1, a message that
+    // names the file or the value and the fault, and every file in the
+    // folder as it was, with nothing added.
+    TEST (HeadlessHost, BadInputIsRefusedWithAMessageAndChangesNoFile)
+    {
+        e2e::TempFolder temp;
+        const auto path = [&] (const char* name) { return (temp / name).getFullPathName(); };
+
+        e2e::writeWav (temp / "in.wav", e2e::pluckedNotes (2, (int) rate / 4, rate), rate);
+        e2e::writeWav (temp / "out.wav", e2e::pluckedNotes (1, (int) rate / 8, rate), rate);
+
+        const auto in = path ("in.wav");
+        const auto out = path ("out.wav");
+        const auto renders = path ("renders");
+        const auto toOut = [&] (const juce::StringArray& more)
+        {
+            juce::StringArray args { "--input", in, "--output", out };
+            args.addArray (more);
+            return args;
+        };
+        const auto withSet = [&] (const char* setting) { return juce::StringArray { "--input", in, "--output", out, "--set", setting }; };
+
+        struct Case
+        {
+            juce::StringArray args;
+            juce::String message;
+        };
+        const Case cases[] = {
+            // Settings read strictly: one whole number, no wrap-around, a time within the input.
+            { withSet ("overdrive=--0.9"), "'--0.9' is not a number" },
+            { withSet ("overdrive=0.5.5"), "'0.5.5' is not a number" },
+            { withSet ("overdrive=nan"), "'nan' is not a number" },
+            { withSet ("overdriveType=4294967298"), "'4294967298' is not a choice of overdriveType" },
+            { withSet ("overdriveType=-1"), "'-1' is not a choice of overdriveType" },
+            { withSet ("overdrive=0.5@1.2.3"), "bad time in 'overdrive=0.5@1.2.3'" },
+            { withSet ("overdrive=0.5@10"), "'overdrive=0.5@10' is never applied: the last block of the input starts at 0.245 s" },
+            { withSet ("overdrive=0.5@0.249"), "'overdrive=0.5@0.249' is never applied" },
+            { { "--output-dir", renders, "--set", "overdriveType=Pro" }, "overdriveType cannot be set in the five-pedal render" },
+            { { "--output-dir", renders, "--set", "Txr7_000020=Pro@1" }, "overdriveType cannot be set in the five-pedal render" },
+            { { "--output-dir", renders, "--block", "512x" }, "--block '512x' is not a whole number" },
+            // Options that the mode in use would ignore.
+            { { "--output-dir", renders, "--output", out }, "--output is only used with --input" },
+            { toOut ({ "--rate", "44100" }), "--rate is not used with --input" },
+            { toOut ({ "--channels", "1" }), "--channels is not used with --input" },
+            { toOut ({ "--output-dir", renders }), "--output-dir is not used with --input" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.args.joinIntoString (" "));
+            const auto before = snapshot (temp.folder);
+            const auto run = runHost (c.args);
+            EXPECT_EQ (run.exitCode, 1);
+            EXPECT_TRUE (run.errors.startsWith ("torvane_host: ")) << run.errors;
+            EXPECT_TRUE (run.errors.contains (c.message)) << run.errors;
+            const auto after = snapshot (temp.folder);
+            EXPECT_TRUE (before == after) << describe (before, after);
         }
     }
 }

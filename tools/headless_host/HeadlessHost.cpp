@@ -146,18 +146,30 @@ namespace
     }
 
     // The --set options, split into the settings a render starts with (no
-    // time, or time 0) and the automation that follows.
+    // time, or time 0) and the automation that follows within the input.
     struct Settings
     {
         std::vector<ParameterChange> initial, automation;
     };
 
-    Settings parseSettings (const juce::StringArray& texts)
+    Settings parseSettings (juce::AudioProcessor& probe, const Options& o, int length, double rate)
     {
         Settings settings;
-        for (const auto& change : parseChanges (*createUnpreparedProcessor(), texts))
+        for (const auto& change : parseChanges (probe, o.changes))
             (change.seconds > 0.0 ? settings.automation : settings.initial).push_back (change);
+        checkEveryChangeApplies (settings.automation, length, rate, o.blockSize);
         return settings;
+    }
+
+    // Each file of the five-pedal render is named after its pedal type.
+    void refusePedalTypeChanges (TorvaneXR7114AudioProcessor& probe, const Settings& settings)
+    {
+        const int typeIndex = probe.getHostParameter (TorvaneXR7114AudioProcessor::overdriveTypeIndex)->getParameterIndex();
+        for (const auto* changes : { &settings.initial, &settings.automation })
+            for (const auto& change : *changes)
+                if (change.index == typeIndex)
+                    fail ("overdriveType cannot be set in the five-pedal render: each file is rendered with the pedal type "
+                          "it is named after (--input renders one file with any type)");
     }
 
     juce::MemoryBlock stateOf (TorvaneXR7114AudioProcessor& processor)
@@ -181,7 +193,7 @@ namespace
     {
         const auto input = readWav (o.input);
         const auto state = o.loadState != juce::File() ? readState (o.loadState) : juce::MemoryBlock();
-        const auto settings = parseSettings (o.changes);
+        const auto settings = parseSettings (*createUnpreparedProcessor(), o, input.audio.getNumSamples(), input.rate);
         auto processor = createProcessor (o, input.audio.getNumChannels(), input.rate, state, settings.initial);
         const auto result = render (*processor, input.audio, input.rate, o.blockSize, settings.automation, o.realtime);
         writeWav (o.output, result.audio, input.rate);
@@ -196,8 +208,10 @@ namespace
     int renderPhrase (const Options& o)
     {
         const auto state = o.loadState != juce::File() ? readState (o.loadState) : juce::MemoryBlock();
-        const auto settings = parseSettings (o.changes);
+        const auto probe = createUnpreparedProcessor();
         const auto phrase = makeGuitarPhrase (o.rate, o.channels);
+        const auto settings = parseSettings (*probe, o, phrase.getNumSamples(), o.rate);
+        refusePedalTypeChanges (*probe, settings);
         writeWav (o.outputDir.getChildFile ("phrase.wav"), phrase, o.rate);
 
         const juce::StringArray types { "Blues", "Boutique", "Mad", "Modern", "Pro" };
@@ -205,7 +219,7 @@ namespace
         for (const auto& type : types)
         {
             auto initial = settings.initial;
-            initial.insert (initial.begin(), parseChange (*createUnpreparedProcessor(), "overdriveType=" + type));
+            initial.push_back (parseChange (*probe, "overdriveType=" + type));
             auto processor = createProcessor (o, o.channels, o.rate, state, initial);
             const auto result = render (*processor, phrase, o.rate, o.blockSize, settings.automation, o.realtime);
             const auto file = o.outputDir.getChildFile (type + ".wav");

@@ -1,5 +1,7 @@
 #include "HostOptions.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,9 +11,64 @@ void fail (const juce::String& message)
     std::exit (1);
 }
 
+namespace
+{
+    template <typename Number>
+    std::optional<Number> parseWhole (const juce::String& text)
+    {
+        const auto utf8 = text.toStdString();
+        Number value {};
+        const auto [end, error] = std::from_chars (utf8.data(), utf8.data() + utf8.size(), value);
+        if (error != std::errc() || end != utf8.data() + utf8.size())
+            return {};
+        return value;
+    }
+
+    // Options that only one of the two modes uses, and what the other does
+    // instead.
+    struct ModeOption
+    {
+        const char* name;
+        bool withInput;
+        const char* instead;
+    };
+
+    constexpr ModeOption modeOptions[] = {
+        { "--output", true, "without it the five-pedal render goes to --output-dir" },
+        { "--rate", false, "the file's own rate is used" },
+        { "--channels", false, "the file's own channels are used" },
+        { "--output-dir", false, "the render goes to --output" },
+    };
+
+    void checkMode (const Options& o, const juce::StringArray& given)
+    {
+        if (o.processesAFile() && o.output == juce::File())
+            fail ("--input needs --output");
+
+        for (const auto& option : modeOptions)
+            if (given.contains (option.name) && option.withInput != o.processesAFile())
+                fail (juce::String (option.name) + (option.withInput ? " is only used with --input (" : " is not used with --input (")
+                      + option.instead + ")");
+    }
+}
+
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto number = parseWhole<double> (text);
+    if (! number || ! std::isfinite (*number))
+        return {};
+    return number;
+}
+
+std::optional<int> parseWholeNumber (const juce::String& text)
+{
+    return parseWhole<int> (text);
+}
+
 Options parseOptions (int argc, char** argv)
 {
     Options o;
+    juce::StringArray given;
     auto next = [&] (int& i) -> juce::String
     {
         if (i + 1 >= argc)
@@ -19,16 +76,32 @@ Options parseOptions (int argc, char** argv)
         return juce::String::fromUTF8 (argv[++i]);
     };
     auto file = [] (const juce::String& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (path); };
+    auto wholeNumber = [&] (int& i)
+    {
+        const auto text = next (i);
+        const auto number = parseWholeNumber (text);
+        if (! number)
+            fail (juce::String (argv[i - 1]) + " '" + text + "' is not a whole number");
+        return *number;
+    };
 
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
+        given.add (arg);
         if (arg == "--input") o.input = file (next (i));
         else if (arg == "--output") o.output = file (next (i));
         else if (arg == "--output-dir") o.outputDir = file (next (i));
-        else if (arg == "--rate") o.rate = next (i).getDoubleValue();
-        else if (arg == "--channels") o.channels = next (i).getIntValue();
-        else if (arg == "--block") o.blockSize = next (i).getIntValue();
+        else if (arg == "--rate")
+        {
+            const auto text = next (i);
+            const auto number = parseNumber (text);
+            if (! number)
+                fail ("--rate '" + text + "' is not a number");
+            o.rate = *number;
+        }
+        else if (arg == "--channels") o.channels = wholeNumber (i);
+        else if (arg == "--block") o.blockSize = wholeNumber (i);
         else if (arg == "--set") o.changes.add (next (i));
         else if (arg == "--load-state") o.loadState = file (next (i));
         else if (arg == "--save-state") o.saveState = file (next (i));
@@ -37,8 +110,7 @@ Options parseOptions (int argc, char** argv)
         else fail ("unknown option " + arg);
     }
 
-    if (o.processesAFile() && o.output == juce::File())
-        fail ("--input needs --output");
+    checkMode (o, given);
     if (! (o.rate >= 8000.0 && o.rate <= 768000.0))
         fail ("rate out of range");
     if (o.channels != 1 && o.channels != 2)

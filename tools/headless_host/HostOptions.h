@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 // The headless host's command line (the options are listed in
 // HeadlessHost.cpp) and the one way it reports an error.
 
@@ -22,4 +24,12 @@ struct Options
     bool processesAFile() const { return input != juce::File(); }
 };
 
+// Fails with a message for an unknown option, a value that does not read, and
+// an option the mode in use would ignore.
 Options parseOptions (int argc, char** argv);
+
+// Numbers read strictly: the whole text is one number in plain decimal
+// notation, nothing before or after it, and it fits the type (a number that
+// is not finite is not one).
+std::optional<double> parseNumber (const juce::String& text);
+std::optional<int> parseWholeNumber (const juce::String& text);

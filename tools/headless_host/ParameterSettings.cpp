@@ -18,11 +18,11 @@ namespace
     {
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
         {
-            if (value.containsOnly ("0123456789") && value.getIntValue() < choice->choices.size())
-                return choice->convertTo0to1 ((float) value.getIntValue());
-            if (choice->choices.contains (value))
-                return choice->convertTo0to1 ((float) choice->choices.indexOf (value));
-            fail ("'" + value + "' is not a choice of " + key);
+            // An index (read without wrapping round) or the text of a choice.
+            const int index = parseWholeNumber (value).value_or (choice->choices.indexOf (value));
+            if (index < 0 || index >= choice->choices.size())
+                fail ("'" + value + "' is not a choice of " + key);
+            return choice->convertTo0to1 ((float) index);
         }
 
         if (dynamic_cast<juce::AudioParameterBool*> (&parameter) != nullptr)
@@ -35,10 +35,11 @@ namespace
             fail ("'" + value + "' is not on or off");
         }
 
-        if (! value.containsOnly ("0123456789.-"))
+        const auto number = parseNumber (value);
+        if (! number)
             fail ("'" + value + "' is not a number");
         const auto& range = parameter.getNormalisableRange();
-        const auto plain = (float) value.getDoubleValue();
+        const auto plain = (float) *number;
         if (plain < range.start || plain > range.end)
             fail ("'" + value + "' is outside the range of " + key + " (" + juce::String (range.start) + " to "
                   + juce::String (range.end) + ")");
@@ -53,10 +54,10 @@ ParameterChange parseChange (juce::AudioProcessor& processor, const juce::String
     const auto assignment = text.upToFirstOccurrenceOf ("@", false, false);
     if (text.contains ("@"))
     {
-        const auto when = text.fromFirstOccurrenceOf ("@", false, false).trim();
-        if (! when.containsOnly ("0123456789.") || when.isEmpty())
+        const auto when = parseNumber (text.fromFirstOccurrenceOf ("@", false, false).trim());
+        if (! when || *when < 0.0)
             fail ("bad time in '" + text + "'");
-        change.seconds = when.getDoubleValue();
+        change.seconds = *when;
     }
 
     const auto key = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
@@ -79,6 +80,15 @@ std::vector<ParameterChange> parseChanges (juce::AudioProcessor& processor, cons
     for (const auto& t : texts)
         changes.push_back (parseChange (processor, t));
     return changes;
+}
+
+void checkEveryChangeApplies (const std::vector<ParameterChange>& changes, int length, double rate, int blockSize)
+{
+    const int lastBlockStart = std::max (0, length - 1) / blockSize * blockSize;
+    for (const auto& change : changes)
+        if (change.seconds * rate > (double) lastBlockStart)
+            fail ("'" + change.text + "' is never applied: the last block of the input starts at "
+                  + juce::String (lastBlockStart / rate, 3) + " s");
 }
 
 void applyChange (juce::AudioProcessor& processor, const ParameterChange& change)

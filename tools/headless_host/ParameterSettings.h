@@ -19,4 +19,8 @@ struct ParameterChange
 ParameterChange parseChange (juce::AudioProcessor& processor, const juce::String& text);
 std::vector<ParameterChange> parseChanges (juce::AudioProcessor& processor, const juce::StringArray& texts);
 
+// A change applies at the first block that starts at or after its time; one
+// that no block of the input reaches is refused.
+void checkEveryChangeApplies (const std::vector<ParameterChange>& changes, int length, double rate, int blockSize);
+
 void applyChange (juce::AudioProcessor& processor, const ParameterChange& change);
