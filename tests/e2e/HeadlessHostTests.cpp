@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <random>
 
 namespace
 {
@@ -23,11 +24,19 @@ namespace
     };
 
     // Every argument goes to the host as one argv entry, spaces included
-    // ("oversampling=8 x@1.5"): no shell, so no quoting.
-    HostRun runHost (juce::StringArray args)
+    // ("oversampling=8 x@1.5"): no shell, so no quoting. `limits` are shell
+    // ulimit commands ("ulimit -f 8"): the host then runs under /bin/sh, which
+    // sets them (and no core file) and execs the host in its place.
+    HostRun runHost (juce::StringArray args, const juce::String& limits = {})
     {
         args.insert (0, "--quiet");
         args.insert (0, e2e::hostExecutable().getFullPathName());
+        if (limits.isNotEmpty())
+        {
+            args.insert (0, "ulimit -c 0; " + limits + "; exec \"$0\" \"$@\"");
+            args.insert (0, "-c");
+            args.insert (0, "/bin/sh");
+        }
         juce::ChildProcess child;
         HostRun run;
         if (! child.start (args, juce::ChildProcess::wantStdErr))
@@ -143,6 +152,41 @@ namespace
         return d;
     }
 
+    // A plain WAV header (format tag, channels, rate, bits per sample) whose
+    // data chunk claims `claimedBytes`, then `dataBytes` of silence: the
+    // header a truncated file or a writer streaming to a pipe leaves.
+    juce::MemoryBlock craftedWav (int format, int channels, uint32_t sampleRate, int bits, uint32_t claimedBytes, size_t dataBytes)
+    {
+        const int frameBytes = channels * bits / 8;
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt ((int) (uint32_t) std::min<uint64_t> (0xffffffffu, 36u + (uint64_t) claimedBytes));
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort ((short) format);
+        out.writeShort ((short) channels);
+        out.writeInt ((int) sampleRate);
+        out.writeInt ((int) (sampleRate * (uint32_t) frameBytes));
+        out.writeShort ((short) frameBytes);
+        out.writeShort ((short) bits);
+        out.write ("data", 4);
+        out.writeInt ((int) claimedBytes);
+        out.writeRepeatedByte (0, dataBytes);
+        return out.getMemoryBlock();
+    }
+
+    // A state chunk as the processor writes one: "VC2!", the text's length
+    // (32-bit little-endian), the text and a zero byte.
+    juce::MemoryBlock stateChunk (const std::string& text)
+    {
+        juce::MemoryBlock chunk;
+        chunk.append ("VC2!", 4);
+        const auto length = juce::ByteOrder::swapIfBigEndian ((uint32_t) text.size());
+        chunk.append (&length, 4);
+        chunk.append (text.c_str(), text.size() + 1);
+        return chunk;
+    }
+
     TEST (HeadlessHost, DefaultRenderWritesTheDryPhraseAndEveryPedalType)
     {
         e2e::TempFolder temp;
@@ -243,9 +287,10 @@ namespace
 
     // A session file's state chunk crafted to nest 50,000 elements behind
     // overlong '<' forms (250 kB, which crashed the host with a stack
-    // overflow while it restored the state) is refused: the host renders and
-    // saves exactly what it does without the state.
-    TEST (HeadlessHost, ACraftedStateChunkIsRefusedAndTheDefaultsPlay)
+    // overflow while it restored the state) is refused by the processor's
+    // checked parser, which the host asks before it restores a state: exit
+    // code 1 with a message, and nothing rendered or written.
+    TEST (HeadlessHost, ACraftedStateChunkIsRefusedBeforeAnythingIsWritten)
     {
         e2e::TempFolder temp;
         const auto inputFile = temp / "in.wav";
@@ -260,23 +305,15 @@ namespace
         const auto length = juce::ByteOrder::swapIfBigEndian ((uint32_t) text.size() + 1);
         chunk.append (&length, 4);
         chunk.append (text.c_str(), text.size() + 1);
-        ASSERT_TRUE ((temp / "crafted.state").replaceWithData (chunk.getData(), chunk.getSize()));
+        const auto crafted = temp / "crafted.state";
+        ASSERT_TRUE (crafted.replaceWithData (chunk.getData(), chunk.getSize()));
 
-        for (const auto* name : { "crafted", "plain" })
-        {
-            juce::StringArray args { "--input", inputFile.getFullPathName(), "--output", (temp / (juce::String (name) + ".wav")).getFullPathName(),
-                                     "--save-state", (temp / (juce::String (name) + ".saved")).getFullPathName() };
-            if (juce::String (name) == "crafted")
-                args.addArray ({ "--load-state", (temp / "crafted.state").getFullPathName() });
-            const auto run = runHost (args);
-            ASSERT_EQ (run.exitCode, 0) << name << ": " << run.errors;
-        }
-
-        EXPECT_TRUE (e2e::identical (readAudio (temp / "crafted.wav"), readAudio (temp / "plain.wav")));
-        juce::MemoryBlock crafted, plain;
-        ASSERT_TRUE ((temp / "crafted.saved").loadFileAsData (crafted));
-        ASSERT_TRUE ((temp / "plain.saved").loadFileAsData (plain));
-        EXPECT_EQ (crafted, plain);
+        const auto run = runHost ({ "--input", inputFile.getFullPathName(), "--output", (temp / "out.wav").getFullPathName(),
+                                    "--save-state", (temp / "out.saved").getFullPathName(), "--load-state", crafted.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.errors.contains (crafted.getFullPathName() + " is not a state of this plug-in")) << run.errors;
+        EXPECT_FALSE ((temp / "out.wav").exists());
+        EXPECT_FALSE ((temp / "out.saved").exists());
     }
 
     // Every refused command line: exit code 1, one line on stderr naming the
@@ -360,14 +397,44 @@ namespace
 
     // Input the host cannot render as asked: exit code 1, a message that
     // names the file or the value and the fault, and every file in the
-    // folder as it was, with nothing added.
+    // folder as it was, with nothing added. Each run is held to 1 GB of
+    // address space: a header's claim must not decide how much is read.
     TEST (HeadlessHost, BadInputIsRefusedWithAMessageAndChangesNoFile)
     {
         e2e::TempFolder temp;
         const auto path = [&] (const char* name) { return (temp / name).getFullPathName(); };
+        const auto write = [&] (const char* name, const juce::MemoryBlock& bytes)
+        {
+            juce::FileOutputStream out (temp / name);
+            ASSERT_TRUE (out.openedOk() && out.write (bytes.getData(), bytes.getSize()));
+        };
 
         e2e::writeWav (temp / "in.wav", e2e::pluckedNotes (2, (int) rate / 4, rate), rate);
         e2e::writeWav (temp / "out.wav", e2e::pluckedNotes (1, (int) rate / 8, rate), rate);
+        write ("claims-200MB.wav", craftedWav (3, 2, 48000, 32, 200000000, 200)); // 244 bytes
+        write ("streamed.wav", craftedWav (3, 2, 48000, 32, 0xffffffffu, 2048));
+        write ("1Hz.wav", craftedWav (3, 1, 1, 32, 1920, 1920));
+        write ("100Hz.wav", craftedWav (3, 1, 100, 32, 1920, 1920));
+        write ("2MHz.wav", craftedWav (3, 1, 2000000, 32, 1920, 1920));
+        write ("adpcm.wav", craftedWav (0x11, 1, 48000, 4, 1920, 1920));
+        write ("three.wav", craftedWav (3, 3, 48000, 32, 1920, 1920));
+        write ("notes.wav", juce::MemoryBlock ("some text", 9));
+        (temp / "folder.wav").createDirectory();
+
+        juce::MemoryBlock good;
+        TorvaneXR7114AudioProcessor().getStateInformation (good);
+        write ("good.state", good);
+        write ("empty.state", {});
+        juce::MemoryBlock noise (4096);
+        std::mt19937 random (7);
+        for (size_t i = 0; i < noise.getSize(); ++i)
+            noise[i] = (char) random();
+        write ("random.state", noise);
+        write ("cut.state", juce::MemoryBlock (good.getData(), 4096));
+        write ("other.state", stateChunk ("<someOtherPatch><Properties/></someOtherPatch>"));
+        write ("bare.state", stateChunk ("<VANTIKPATCH version=\"1.0\"/>"));
+        write ("huge.state", {});
+        std::filesystem::resize_file (path ("huge.state").toStdString(), 1 << 30); // sparse: no disk used
 
         const auto in = path ("in.wav");
         const auto out = path ("out.wav");
@@ -378,6 +445,8 @@ namespace
             args.addArray (more);
             return args;
         };
+        const auto withInput = [&] (const char* file) { return juce::StringArray { "--input", path (file), "--output", out }; };
+        const auto withState = [&] (const char* file) { return juce::StringArray { "--input", in, "--output", out, "--load-state", path (file) }; };
         const auto withSet = [&] (const char* setting) { return juce::StringArray { "--input", in, "--output", out, "--set", setting }; };
 
         struct Case
@@ -386,6 +455,29 @@ namespace
             juce::String message;
         };
         const Case cases[] = {
+            // A header that claims more audio than the file holds.
+            { withInput ("claims-200MB.wav"), path ("claims-200MB.wav") + ": the header claims 25000000 frames, the file holds 25" },
+            { withInput ("streamed.wav"), path ("streamed.wav") + ": the header claims 536870911 frames, the file holds 256" },
+            // Rates the processor does not run at, in a file or for the phrase.
+            { withInput ("1Hz.wav"), path ("1Hz.wav") + " is at 1 Hz; the processor runs at 1000 to 1536000 Hz" },
+            { withInput ("100Hz.wav"), path ("100Hz.wav") + " is at 100 Hz" },
+            { withInput ("2MHz.wav"), path ("2MHz.wav") + " is at 2000000 Hz" },
+            { { "--output-dir", renders, "--rate", "100" }, "--rate 100 Hz: the processor runs at 1000 to 1536000 Hz" },
+            // Files that cannot be read, and why.
+            { withInput ("missing.wav"), "cannot read " + path ("missing.wav") + ": no such file" },
+            { withInput ("folder.wav"), "cannot read " + path ("folder.wav") + ": not a regular file" },
+            { withInput ("notes.wav"), "cannot read " + path ("notes.wav") + ": not a WAV file" },
+            { withInput ("adpcm.wav"), "cannot read " + path ("adpcm.wav") + ": an encoding the host does not read" },
+            { withInput ("three.wav"), "cannot read " + path ("three.wav") + ": 3 channels" },
+            // States the processor would not restore, and one larger than any state.
+            { withState ("missing.state"), "cannot read " + path ("missing.state") + ": no such file" },
+            { withState ("empty.state"), path ("empty.state") + " is not a state of this plug-in" },
+            { withState ("random.state"), path ("random.state") + " is not a state of this plug-in" },
+            { withState ("cut.state"), path ("cut.state") + " is not a state of this plug-in" },
+            { withState ("other.state"), path ("other.state") + " is not a state of this plug-in" },
+            { withState ("bare.state"), path ("bare.state") + " is not a state of this plug-in" },
+            { withState ("huge.state"), path ("huge.state") + " is 1073741824 bytes, larger than any state" },
+            { withState ("folder.wav"), "cannot read " + path ("folder.wav") + ": not a regular file" },
             // Settings read strictly: one whole number, no wrap-around, a time within the input.
             { withSet ("overdrive=--0.9"), "'--0.9' is not a number" },
             { withSet ("overdrive=0.5.5"), "'0.5.5' is not a number" },
@@ -409,7 +501,7 @@ namespace
         {
             SCOPED_TRACE (c.args.joinIntoString (" "));
             const auto before = snapshot (temp.folder);
-            const auto run = runHost (c.args);
+            const auto run = runHost (c.args, "ulimit -v 1048576");
             EXPECT_EQ (run.exitCode, 1);
             EXPECT_TRUE (run.errors.startsWith ("torvane_host: ")) << run.errors;
             EXPECT_TRUE (run.errors.contains (c.message)) << run.errors;

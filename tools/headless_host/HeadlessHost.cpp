@@ -4,10 +4,12 @@
 // default phrase through every pedal type.
 //
 //   torvane_host [options]
-//     --input FILE           WAV file to process (mono or stereo)
+//     --input FILE           WAV file to process (mono or stereo, at a rate the
+//                            processor runs at: 1 kHz to 1.536 MHz)
 //     --output FILE          where the processed WAV goes (with --input)
 //     --output-dir DIR       where the default renders go (default "out")
-//     --rate HZ              rate of the default phrase (default 48000)
+//     --rate HZ              rate of the default phrase (default 48000; 1 kHz to
+//                            1.536 MHz)
 //     --channels 1|2         channels of the default phrase (default 2)
 //     --block N              block size (default 512)
 //     --set NAME=VALUE[@S]   set a parameter (id or name) at S seconds; without a
@@ -15,7 +17,8 @@
 //                            restored session does. VALUE is the plain value (0..1
 //                            for knobs), a choice's index or text ("Pro", "8 x"),
 //                            or on/off for onBypass
-//     --load-state FILE      restore a state chunk before rendering
+//     --load-state FILE      restore a state chunk before rendering (a full state
+//                            as --save-state writes it; anything else is refused)
 //     --save-state FILE      save the state chunk after rendering
 //     --realtime             pace the blocks to the wall clock and report the
 //                            render as live, as a live host does (the output is

@@ -1,5 +1,7 @@
 #include "HostOptions.h"
 
+#include "PluginProcessor.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -65,6 +67,17 @@ std::optional<int> parseWholeNumber (const juce::String& text)
     return parseWhole<int> (text);
 }
 
+bool isSupportedRate (double rate)
+{
+    return rate >= TorvaneXR7114AudioProcessor::minSampleRate && rate <= TorvaneXR7114AudioProcessor::maxSampleRate;
+}
+
+juce::String supportedRates()
+{
+    return "the processor runs at " + juce::String ((juce::int64) TorvaneXR7114AudioProcessor::minSampleRate) + " to "
+           + juce::String ((juce::int64) TorvaneXR7114AudioProcessor::maxSampleRate) + " Hz";
+}
+
 Options parseOptions (int argc, char** argv)
 {
     Options o;
@@ -98,6 +111,8 @@ Options parseOptions (int argc, char** argv)
             const auto number = parseNumber (text);
             if (! number)
                 fail ("--rate '" + text + "' is not a number");
+            if (! isSupportedRate (*number))
+                fail ("--rate " + text + " Hz: " + supportedRates());
             o.rate = *number;
         }
         else if (arg == "--channels") o.channels = wholeNumber (i);
@@ -111,8 +126,6 @@ Options parseOptions (int argc, char** argv)
     }
 
     checkMode (o, given);
-    if (! (o.rate >= 8000.0 && o.rate <= 768000.0))
-        fail ("rate out of range");
     if (o.channels != 1 && o.channels != 2)
         fail ("channels must be 1 or 2");
     if (o.blockSize < 1 || o.blockSize > 65536)

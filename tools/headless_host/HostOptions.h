@@ -33,3 +33,8 @@ Options parseOptions (int argc, char** argv);
 // is not finite is not one).
 std::optional<double> parseNumber (const juce::String& text);
 std::optional<int> parseWholeNumber (const juce::String& text);
+
+// Whether the processor runs at this rate, and which rates it runs at, as
+// text for a message.
+bool isSupportedRate (double rate);
+juce::String supportedRates();
