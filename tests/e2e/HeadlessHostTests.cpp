@@ -7,6 +7,7 @@
 #include "PluginProcessor.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <map>
@@ -495,6 +496,9 @@ namespace
             { toOut ({ "--rate", "44100" }), "--rate is not used with --input" },
             { toOut ({ "--channels", "1" }), "--channels is not used with --input" },
             { toOut ({ "--output-dir", renders }), "--output-dir is not used with --input" },
+            // A state saved over the input or the output.
+            { toOut ({ "--save-state", in }), "--save-state " + in + " is the input file" },
+            { toOut ({ "--save-state", out }), "--save-state " + out + " is the output file" },
         };
 
         for (const auto& c : cases)
@@ -508,5 +512,56 @@ namespace
             const auto after = snapshot (temp.folder);
             EXPECT_TRUE (before == after) << describe (before, after);
         }
+    }
+
+    // An existing output that is not a regular file, or that is
+    // write-protected, is refused before anything is rendered, for the
+    // render and for the state alike, and stays exactly as it was.
+    TEST (HeadlessHost, AnOutputThatIsNotAWritableRegularFileIsRefusedAndKept)
+    {
+        e2e::TempFolder temp;
+        const auto in = (temp / "in.wav").getFullPathName();
+        e2e::writeWav (temp / "in.wav", e2e::pluckedNotes (2, (int) rate / 4, rate), rate);
+        ASSERT_TRUE ((temp / "kept.txt").replaceWithText ("kept"));
+        const auto path = [&] (const char* name) { return (temp / name).getFullPathName().toStdString(); };
+
+        ASSERT_EQ (::mkfifo (path ("fifo").c_str(), 0644), 0);
+        std::filesystem::create_symlink (path ("kept.txt"), path ("link"));
+        std::filesystem::create_symlink (path ("nowhere"), path ("dangling"));
+        (temp / "empty").createDirectory();
+        ASSERT_TRUE ((temp / "full").getChildFile ("inside.txt").create());
+        ASSERT_TRUE ((temp / "readonly").replaceWithText ("read only"));
+        ASSERT_EQ (::chmod (path ("readonly").c_str(), 0444), 0);
+        // A device node of the null device's numbers, where the system allows one.
+        const bool haveDevice = ::mknod (path ("device").c_str(), S_IFCHR | 0644, makedev (1, 3)) == 0;
+
+        struct Case
+        {
+            const char* name;
+            const char* kind;
+        };
+        const Case cases[] = { { "fifo", "is a fifo" }, { "link", "is a symbolic link" }, { "dangling", "is a symbolic link" },
+                               { "empty", "is a folder" }, { "full", "is a folder" }, { "readonly", "is write-protected" },
+                               { "device", "is a device" } };
+
+        for (const auto& c : cases)
+            for (const auto* option : { "--output", "--save-state" })
+            {
+                if (juce::String (c.name) == "device" && ! haveDevice)
+                    continue;
+                SCOPED_TRACE (juce::String (option) + " " + c.name);
+                const auto target = (temp / c.name).getFullPathName();
+                const auto out = juce::String (option) == "--output" ? target : (temp / "out.wav").getFullPathName();
+                juce::StringArray args { "--input", in, "--output", out };
+                if (juce::String (option) == "--save-state")
+                    args.addArray ({ "--save-state", target });
+
+                const auto before = snapshot (temp.folder);
+                const auto run = runHost (args);
+                EXPECT_EQ (run.exitCode, 1);
+                EXPECT_TRUE (run.errors.contains (target + " " + c.kind)) << run.errors;
+                const auto after = snapshot (temp.folder);
+                EXPECT_TRUE (before == after) << describe (before, after);
+            }
     }
 }

@@ -164,6 +164,38 @@ namespace
         return settings;
     }
 
+    const juce::StringArray pedalTypes { "Blues", "Boutique", "Mad", "Modern", "Pro" };
+
+    // The files a run writes besides the state.
+    juce::Array<juce::File> renderFiles (const Options& o)
+    {
+        if (o.processesAFile())
+            return { o.output };
+        juce::Array<juce::File> files { o.outputDir.getChildFile ("phrase.wav") };
+        for (const auto& type : pedalTypes)
+            files.add (o.outputDir.getChildFile (type + ".wav"));
+        return files;
+    }
+
+    // Every file the run will write is checked before any work: each can be
+    // replaced, and the state goes to a file of its own.
+    void checkOutputs (const Options& o)
+    {
+        const auto renders = renderFiles (o);
+        for (const auto& file : renders)
+            checkTarget (file);
+        if (o.saveState == juce::File())
+            return;
+
+        const auto state = o.saveState.getFullPathName();
+        if (o.processesAFile() && isSameFile (o.saveState, o.input))
+            fail ("--save-state " + state + " is the input file");
+        for (const auto& file : renders)
+            if (isSameFile (o.saveState, file))
+                fail ("--save-state " + state + " is the output file");
+        checkTarget (o.saveState);
+    }
+
     // Each file of the five-pedal render is named after its pedal type.
     void refusePedalTypeChanges (TorvaneXR7114AudioProcessor& probe, const Settings& settings)
     {
@@ -217,9 +249,8 @@ namespace
         refusePedalTypeChanges (*probe, settings);
         writeWav (o.outputDir.getChildFile ("phrase.wav"), phrase, o.rate);
 
-        const juce::StringArray types { "Blues", "Boutique", "Mad", "Modern", "Pro" };
         double totalAudio = 0.0, totalProcessing = 0.0;
-        for (const auto& type : types)
+        for (const auto& type : pedalTypes)
         {
             auto initial = settings.initial;
             initial.push_back (parseChange (*probe, "overdriveType=" + type));
@@ -231,12 +262,12 @@ namespace
             totalAudio += result.audio.getNumSamples() / o.rate;
             totalProcessing += result.secondsInProcessBlock;
 
-            if (o.saveState != juce::File() && type == types[types.size() - 1])
+            if (o.saveState != juce::File() && type == pedalTypes[pedalTypes.size() - 1])
                 writeState (o.saveState, stateOf (*processor));
         }
 
         if (! o.quiet)
-            std::printf ("Rendered %d pedal types into %s (%.1fx real time overall)\n", types.size(),
+            std::printf ("Rendered %d pedal types into %s (%.1fx real time overall)\n", pedalTypes.size(),
                          o.outputDir.getFullPathName().toRawUTF8(), totalProcessing > 0.0 ? totalAudio / totalProcessing : 0.0);
         return 0;
     }
@@ -246,5 +277,6 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceSystem;
     const auto options = parseOptions (argc, argv);
+    checkOutputs (options);
     return options.processesAFile() ? processFile (options) : renderPhrase (options);
 }
