@@ -6,12 +6,19 @@
 
 #include "PluginProcessor.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -187,6 +194,58 @@ namespace
         chunk.append (text.c_str(), text.size() + 1);
         return chunk;
     }
+
+    // The host as a process of its own whose id the test knows, to signal it.
+    struct SpawnedHost
+    {
+        explicit SpawnedHost (juce::StringArray args)
+        {
+            args.insert (0, "--quiet");
+            args.insert (0, e2e::hostExecutable().getFullPathName());
+            std::vector<std::string> strings;
+            for (const auto& a : args)
+                strings.push_back (a.toStdString());
+            std::vector<char*> argv;
+            for (auto& a : strings)
+                argv.push_back (a.data());
+            argv.push_back (nullptr);
+
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init (&actions);
+            posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+            if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+                pid = -1;
+            posix_spawn_file_actions_destroy (&actions);
+        }
+
+        ~SpawnedHost()
+        {
+            if (pid > 0 && ! reaped)
+            {
+                ::kill (pid, SIGKILL);
+                waitStatus();
+            }
+        }
+
+        // Still running (a finished host is left unreaped, so its id stays its own).
+        bool running() const
+        {
+            siginfo_t info {};
+            return ::waitid (P_PID, (id_t) pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+        }
+
+        int waitStatus()
+        {
+            int status = 0;
+            ::waitpid (pid, &status, 0);
+            reaped = true;
+            return status;
+        }
+
+        pid_t pid = -1;
+        bool reaped = false;
+    };
 
     TEST (HeadlessHost, DefaultRenderWritesTheDryPhraseAndEveryPedalType)
     {
@@ -563,5 +622,112 @@ namespace
                 const auto after = snapshot (temp.folder);
                 EXPECT_TRUE (before == after) << describe (before, after);
             }
+    }
+
+    // A write that fails (here at the file size limit, as on a full disk) is
+    // an error: exit code 1, a message naming the file and the cause, and
+    // every file as it was, also the render when only the state fails, and
+    // the input when it was to be replaced by its own render.
+    TEST (HeadlessHost, AFailedWriteIsAnErrorAndLeavesEveryFileAsItWas)
+    {
+        e2e::TempFolder temp;
+        const auto path = [&] (const char* name) { return (temp / name).getFullPathName(); };
+        e2e::writeWav (temp / "in.wav", e2e::pluckedNotes (2, (int) rate, rate), rate); // 384 kB
+        e2e::writeWav (temp / "short.wav", e2e::pluckedNotes (1, (int) rate / 100, rate), rate); // 2 kB
+        e2e::writeWav (temp / "out.wav", e2e::pluckedNotes (1, (int) rate / 8, rate), rate);
+        juce::MemoryBlock state;
+        TorvaneXR7114AudioProcessor().getStateInformation (state); // 13 kB
+        ASSERT_TRUE ((temp / "saved.state").replaceWithData (state.getData(), state.getSize()));
+        ASSERT_EQ (runHost ({ "--output-dir", path ("renders") }).exitCode, 0); // earlier renders
+
+        struct Case
+        {
+            juce::StringArray args;
+            const char* limit; // in 512-byte blocks
+            juce::String message;
+        };
+        const Case cases[] = {
+            { { "--input", path ("in.wav"), "--output", path ("new.wav") }, "ulimit -f 64", "cannot write " + path ("new.wav") + ": File too large" },
+            { { "--input", path ("in.wav"), "--output", path ("in.wav") }, "ulimit -f 64", "cannot write " + path ("in.wav") + ": File too large" },
+            { { "--input", path ("short.wav"), "--output", path ("out.wav"), "--save-state", path ("saved.state") }, "ulimit -f 8",
+              "cannot write " + path ("saved.state") + ": File too large" },
+            { { "--output-dir", path ("renders") }, "ulimit -f 64", "/renders/phrase.wav: File too large" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.args.joinIntoString (" "));
+            const auto before = snapshot (temp.folder);
+            const auto run = runHost (c.args, c.limit);
+            EXPECT_EQ (run.exitCode, 1);
+            EXPECT_TRUE (run.errors.contains (c.message)) << run.errors;
+            const auto after = snapshot (temp.folder);
+            EXPECT_TRUE (before == after) << describe (before, after);
+        }
+    }
+
+    // Waits until anything below the folder differs from `before` (a file
+    // added, removed or rewritten), or the host has ended.
+    void waitForAChange (const juce::File& folder, const Snapshot& before, const SpawnedHost& host)
+    {
+        while (host.running() && snapshot (folder, false) == before)
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+
+    // A host stopped by a signal the moment it starts to write leaves each
+    // previous output as it was or, when the signal came too late, as the
+    // whole new render: never anything in between. After Ctrl-C or SIGTERM
+    // nothing else is left behind; after SIGKILL only a temporary file may be.
+    TEST (HeadlessHost, AHostKilledWhileWritingLeavesThePreviousOutputsWhole)
+    {
+        struct Case
+        {
+            int signal;
+            bool phraseRender; // else a take processed in place
+        };
+        const Case cases[] = { { SIGINT, false }, { SIGTERM, false }, { SIGKILL, false }, { SIGINT, true }, { SIGKILL, true } };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (strsignal (c.signal)) + (c.phraseRender ? ", five-pedal render" : ", take in place"));
+            e2e::TempFolder temp;
+            const auto out = temp / "out";
+            juce::StringArray args;
+            if (c.phraseRender)
+            {
+                ASSERT_EQ (runHost ({ "--output-dir", out.getFullPathName() }).exitCode, 0);
+                args = juce::StringArray { "--output-dir", out.getFullPathName(), "--channels", "1" };
+            }
+            else
+            {
+                const auto take = out.getChildFile ("take.wav");
+                out.createDirectory();
+                e2e::writeWav (take, e2e::pluckedNotes (2, (int) rate * 20, rate), rate);
+                args = juce::StringArray { "--input", take.getFullPathName(), "--output", take.getFullPathName() };
+            }
+
+            const auto before = snapshot (out);
+            const auto quickBefore = snapshot (out, false);
+            SpawnedHost host (args);
+            ASSERT_GT (host.pid, 0);
+            waitForAChange (out, quickBefore, host);
+            ::kill (host.pid, c.signal);
+            host.waitStatus();
+
+            const auto after = snapshot (out);
+            for (const auto& [file, previous] : before)
+            {
+                SCOPED_TRACE (file);
+                if (after.count (file) != 0 && after.at (file) == previous)
+                    continue;
+                juce::WavAudioFormat format;
+                std::unique_ptr<juce::AudioFormatReader> previousReader (format.createReaderFor (new juce::MemoryInputStream (previous.contents, false), true));
+                const auto wav = e2e::readWav (juce::File (file));
+                EXPECT_TRUE (wav.valid && (juce::int64) wav.audio.getNumSamples() == previousReader->lengthInSamples)
+                    << (wav.valid ? "cut short" : "missing or damaged");
+            }
+            for (const auto& [file, state] : after)
+                EXPECT_TRUE (before.count (file) != 0 || c.signal == SIGKILL) << "left behind: " << file;
+        }
     }
 }

@@ -28,6 +28,11 @@
 // Like a plug-in wrapper, it holds the processor's callback lock for every
 // block and outputs silence while the processor is suspended; between blocks
 // it runs the message loop, so timers fire as they would in a host.
+//
+// Everything it is given is checked before any work (InputFiles.h,
+// ParameterSettings.h, the targets in OutputFiles.h), and it replaces an
+// existing file only with a complete new one, once every output of the run
+// is written: a run that fails or is stopped leaves the old files whole.
 
 #include "GuitarPhrase.h"
 #include "HostOptions.h"
@@ -35,6 +40,7 @@
 #include "OutputFiles.h"
 #include "ParameterSettings.h"
 #include "PluginProcessor.h"
+#include "TemporaryFiles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -231,10 +237,12 @@ namespace
         const auto settings = parseSettings (*createUnpreparedProcessor(), o, input.audio.getNumSamples(), input.rate);
         auto processor = createProcessor (o, input.audio.getNumChannels(), input.rate, state, settings.initial);
         const auto result = render (*processor, input.audio, input.rate, o.blockSize, settings.automation, o.realtime);
-        writeWav (o.output, result.audio, input.rate);
-        report (o, o.output.getFileName(), result, input.rate);
+        OutputSet outputs;
+        outputs.addWav (o.output, result.audio, input.rate);
         if (o.saveState != juce::File())
-            writeState (o.saveState, stateOf (*processor));
+            outputs.addData (o.saveState, stateOf (*processor));
+        outputs.commit();
+        report (o, o.output.getFileName(), result, input.rate);
         return 0;
     }
 
@@ -247,7 +255,8 @@ namespace
         const auto phrase = makeGuitarPhrase (o.rate, o.channels);
         const auto settings = parseSettings (*probe, o, phrase.getNumSamples(), o.rate);
         refusePedalTypeChanges (*probe, settings);
-        writeWav (o.outputDir.getChildFile ("phrase.wav"), phrase, o.rate);
+        OutputSet outputs;
+        outputs.addWav (o.outputDir.getChildFile ("phrase.wav"), phrase, o.rate);
 
         double totalAudio = 0.0, totalProcessing = 0.0;
         for (const auto& type : pedalTypes)
@@ -257,14 +266,15 @@ namespace
             auto processor = createProcessor (o, o.channels, o.rate, state, initial);
             const auto result = render (*processor, phrase, o.rate, o.blockSize, settings.automation, o.realtime);
             const auto file = o.outputDir.getChildFile (type + ".wav");
-            writeWav (file, result.audio, o.rate);
+            outputs.addWav (file, result.audio, o.rate);
             report (o, file.getFileName(), result, o.rate);
             totalAudio += result.audio.getNumSamples() / o.rate;
             totalProcessing += result.secondsInProcessBlock;
 
             if (o.saveState != juce::File() && type == pedalTypes[pedalTypes.size() - 1])
-                writeState (o.saveState, stateOf (*processor));
+                outputs.addData (o.saveState, stateOf (*processor));
         }
+        outputs.commit();
 
         if (! o.quiet)
             std::printf ("Rendered %d pedal types into %s (%.1fx real time overall)\n", pedalTypes.size(),
@@ -276,6 +286,7 @@ namespace
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceSystem;
+    handleTerminatingSignals();
     const auto options = parseOptions (argc, argv);
     checkOutputs (options);
     return options.processesAFile() ? processFile (options) : renderPhrase (options);

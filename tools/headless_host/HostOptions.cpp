@@ -1,6 +1,7 @@
 #include "HostOptions.h"
 
 #include "PluginProcessor.h"
+#include "TemporaryFiles.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,7 @@
 
 void fail (const juce::String& message)
 {
+    removeTemporaryFiles();
     std::fprintf (stderr, "torvane_host: %s\n", message.toRawUTF8());
     std::exit (1);
 }

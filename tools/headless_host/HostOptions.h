@@ -7,7 +7,8 @@
 // The headless host's command line (the options are listed in
 // HeadlessHost.cpp) and the one way it reports an error.
 
-// Prints "torvane_host: MESSAGE" on stderr and exits with status 1.
+// Removes the temporary files of outputs not yet in place, prints
+// "torvane_host: MESSAGE" on stderr and exits with status 1.
 [[noreturn]] void fail (const juce::String& message);
 
 struct Options

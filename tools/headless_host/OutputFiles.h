@@ -1,9 +1,15 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
+#include <vector>
 
 // The files the headless host writes: 32-bit float WAV renders and state
-// chunks.
+// chunks. Each goes to a temporary file beside its target (TemporaryFiles.h),
+// every write checked and the whole flushed to disk, and the targets are
+// replaced only once every output of the run is complete: a run that fails
+// or is stopped leaves each existing file as it was.
 
 // Refuses (fails with a message) an existing target that is not a regular
 // file, or that is write-protected (no write permission for the user, or for
@@ -15,5 +21,21 @@ void checkTarget (const juce::File& target);
 // spelling of the path).
 bool isSameFile (const juce::File& a, const juce::File& b);
 
-void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate);
-void writeState (const juce::File& file, const juce::MemoryBlock& chunk);
+class PendingOutput;
+
+// The outputs of a run: each is written in full when added (failing with a
+// message that names the target and the cause), and commit() renames them
+// over their targets. Anything not committed is removed.
+class OutputSet
+{
+public:
+    OutputSet();
+    ~OutputSet();
+
+    void addWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate);
+    void addData (const juce::File& target, const juce::MemoryBlock& data);
+    void commit();
+
+private:
+    std::vector<std::unique_ptr<PendingOutput>> outputs;
+};
