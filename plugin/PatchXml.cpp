@@ -45,7 +45,15 @@ namespace
 
         return torvane::parseXmlUtf8 (bytes + 8, (size_t) std::min (sizeInBytes - 8, length));
     }
+}
 
+std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::parseStateChunkData (const void* data, int sizeInBytes)
+{
+    return parseStateChunk (data, sizeInBytes);
+}
+
+namespace
+{
     //==========================================================================
     // Element and value access by position.
 

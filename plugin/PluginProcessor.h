@@ -214,6 +214,10 @@ public:
     // (torvane::parseXmlText); null when it is refused or does not parse. No
     // entity is ever loaded from a file.
     static std::unique_ptr<juce::XmlElement> parsePatchText (const void* data, size_t numBytes);
+    // Parses a host state chunk ("VC2!", a 32-bit little-endian byte count,
+    // the UTF-8 text) exactly as setStateInformation does; null when it is
+    // refused or does not parse. Which document it holds is left to the caller.
+    static std::unique_ptr<juce::XmlElement> parseStateChunkData (const void* data, int sizeInBytes);
     // Reads and parses a preset file: only a regular file inside the presets
     // folder, within the size bound (torvane::readXmlFile); null when it is
     // missing, outside, too large or refused.

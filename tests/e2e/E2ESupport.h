@@ -61,8 +61,11 @@ namespace e2e
     inline WavFile readWav (const juce::File& file)
     {
         WavFile result;
+        auto stream = file.createInputStream();
+        if (stream == nullptr)
+            return result;
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
         if (reader == nullptr)
             return result;
         result.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);

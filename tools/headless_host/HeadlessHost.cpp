@@ -4,16 +4,21 @@
 // default phrase through every pedal type.
 //
 //   torvane_host [options]
-//     --input FILE           WAV file to process (mono or stereo)
+//     --input FILE           WAV file to process (mono or stereo, at a rate the
+//                            processor runs at: 1 kHz to 1.536 MHz)
 //     --output FILE          where the processed WAV goes (with --input)
 //     --output-dir DIR       where the default renders go (default "out")
-//     --rate HZ              rate of the default phrase (default 48000)
+//     --rate HZ              rate of the default phrase (default 48000; 1 kHz to
+//                            1.536 MHz)
 //     --channels 1|2         channels of the default phrase (default 2)
 //     --block N              block size (default 512)
-//     --set NAME=VALUE[@S]   set a parameter (id or name) at S seconds (default 0);
-//                            VALUE is the plain value (0..1 for knobs), a choice's
-//                            index or text ("Pro", "8 x"), or on/off for onBypass
-//     --load-state FILE      restore a state chunk before rendering
+//     --set NAME=VALUE[@S]   set a parameter (id or name) at S seconds; without a
+//                            time (or at 0) it holds from the first sample, as a
+//                            restored session does. VALUE is the plain value (0..1
+//                            for knobs), a choice's index or text ("Pro", "8 x"),
+//                            or on/off for onBypass
+//     --load-state FILE      restore a state chunk before rendering (a full state
+//                            as --save-state writes it; anything else is refused)
 //     --save-state FILE      save the state chunk after rendering
 //     --realtime             pace the blocks to the wall clock and report the
 //                            render as live, as a live host does (the output is
@@ -23,151 +28,30 @@
 // Like a plug-in wrapper, it holds the processor's callback lock for every
 // block and outputs silence while the processor is suspended; between blocks
 // it runs the message loop, so timers fire as they would in a host.
+//
+// Everything it is given is checked before any work (InputFiles.h,
+// ParameterSettings.h, the targets in OutputFiles.h), and it replaces an
+// existing file only with a complete new one, once every output of the run
+// is written: a run that fails or is stopped leaves the old files whole.
 
 #include "GuitarPhrase.h"
+#include "HostOptions.h"
+#include "InputFiles.h"
+#include "OutputFiles.h"
+#include "ParameterSettings.h"
 #include "PluginProcessor.h"
+#include "TemporaryFiles.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
-    struct ParameterChange
-    {
-        juce::RangedAudioParameter* parameter = nullptr;
-        float normalised = 0.0f;
-        double seconds = 0.0;
-    };
-
-    struct Options
-    {
-        juce::File input, output, outputDir { juce::File::getCurrentWorkingDirectory().getChildFile ("out") };
-        juce::File loadState, saveState;
-        double rate = 48000.0;
-        int channels = 2;
-        int blockSize = 512;
-        bool realtime = false;
-        bool quiet = false;
-        juce::StringArray changes;
-    };
-
-    [[noreturn]] void fail (const juce::String& message)
-    {
-        std::fprintf (stderr, "torvane_host: %s\n", message.toRawUTF8());
-        std::exit (1);
-    }
-
-    juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& key)
-    {
-        for (auto* p : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                if (ranged->getParameterID() == key || ranged->getName (1024) == key)
-                    return ranged;
-        return nullptr;
-    }
-
-    // "overdrive=0.8@2.5", "overdriveType=Pro", "oversampling=3", "onBypass=off".
-    ParameterChange parseChange (juce::AudioProcessor& processor, const juce::String& text)
-    {
-        ParameterChange change;
-        auto assignment = text.upToFirstOccurrenceOf ("@", false, false);
-        if (text.contains ("@"))
-        {
-            const auto when = text.fromFirstOccurrenceOf ("@", false, false).trim();
-            if (! when.containsOnly ("0123456789.") || when.isEmpty())
-                fail ("bad time in '" + text + "'");
-            change.seconds = when.getDoubleValue();
-        }
-
-        const auto key = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
-        const auto value = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
-        if (! assignment.contains ("=") || value.isEmpty())
-            fail ("expected NAME=VALUE in '" + text + "'");
-
-        change.parameter = findParameter (processor, key);
-        if (change.parameter == nullptr)
-            fail ("no parameter '" + key + "'");
-
-        const bool numeric = value.containsOnly ("0123456789.-");
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (change.parameter))
-        {
-            if (value.containsOnly ("0123456789") && value.getIntValue() < choice->choices.size())
-                change.normalised = choice->convertTo0to1 ((float) value.getIntValue());
-            else if (choice->choices.contains (value))
-                change.normalised = choice->convertTo0to1 ((float) choice->choices.indexOf (value));
-            else
-                fail ("'" + value + "' is not a choice of " + key);
-        }
-        else if (dynamic_cast<juce::AudioParameterBool*> (change.parameter) != nullptr)
-        {
-            const auto v = value.toLowerCase();
-            if (v == "on" || v == "true" || v == "1")
-                change.normalised = 1.0f;
-            else if (v == "off" || v == "false" || v == "0")
-                change.normalised = 0.0f;
-            else
-                fail ("'" + value + "' is not on or off");
-        }
-        else
-        {
-            if (! numeric)
-                fail ("'" + value + "' is not a number");
-            const auto& range = change.parameter->getNormalisableRange();
-            const auto plain = (float) value.getDoubleValue();
-            if (plain < range.start || plain > range.end)
-                fail ("'" + value + "' is outside the range of " + key + " (" + juce::String (range.start) + " to "
-                      + juce::String (range.end) + ")");
-            change.normalised = change.parameter->convertTo0to1 (plain);
-        }
-        return change;
-    }
-
-    Options parseOptions (int argc, char** argv)
-    {
-        Options o;
-        auto next = [&] (int& i) -> juce::String
-        {
-            if (i + 1 >= argc)
-                fail ("missing value after " + juce::String (argv[i]));
-            return juce::String::fromUTF8 (argv[++i]);
-        };
-        auto file = [] (const juce::String& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (path); };
-
-        for (int i = 1; i < argc; ++i)
-        {
-            const juce::String arg (argv[i]);
-            if (arg == "--input") o.input = file (next (i));
-            else if (arg == "--output") o.output = file (next (i));
-            else if (arg == "--output-dir") o.outputDir = file (next (i));
-            else if (arg == "--rate") o.rate = next (i).getDoubleValue();
-            else if (arg == "--channels") o.channels = next (i).getIntValue();
-            else if (arg == "--block") o.blockSize = next (i).getIntValue();
-            else if (arg == "--set") o.changes.add (next (i));
-            else if (arg == "--load-state") o.loadState = file (next (i));
-            else if (arg == "--save-state") o.saveState = file (next (i));
-            else if (arg == "--realtime") o.realtime = true;
-            else if (arg == "--quiet") o.quiet = true;
-            else fail ("unknown option " + arg);
-        }
-
-        if (o.input != juce::File() && o.output == juce::File())
-            fail ("--input needs --output");
-        if (! (o.rate >= 8000.0 && o.rate <= 768000.0))
-            fail ("rate out of range");
-        if (o.channels != 1 && o.channels != 2)
-            fail ("channels must be 1 or 2");
-        if (o.blockSize < 1 || o.blockSize > 65536)
-            fail ("block size out of range");
-        return o;
-    }
-
     struct RenderResult
     {
         juce::AudioBuffer<float> audio;
@@ -196,10 +80,7 @@ namespace
         {
             const int n = std::min (blockSize, length - start);
             while (nextChange < changes.size() && changes[nextChange].seconds * rate <= (double) start)
-            {
-                changes[nextChange].parameter->setValueNotifyingHost (changes[nextChange].normalised);
-                ++nextChange;
-            }
+                applyChange (processor, changes[nextChange++]);
 
             juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), channels, n);
             for (int c = 0; c < channels; ++c)
@@ -236,52 +117,23 @@ namespace
         return result;
     }
 
-    void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
-    {
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
-        if (stream == nullptr)
-            fail ("cannot write " + file.getFullPathName());
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
-        if (writer == nullptr)
-            fail ("cannot write " + file.getFullPathName());
-        stream.release(); // the writer owns it now
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
-
-    juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-        if (reader == nullptr)
-            fail ("cannot read " + file.getFullPathName());
-        if (reader->numChannels < 1 || reader->numChannels > 2)
-            fail ("only mono and stereo files can be processed");
-        if (reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max())
-            fail ("file too long");
-
-        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        rate = reader->sampleRate;
-        return audio;
-    }
-
-    // Creates and prepares the processor; `settings` are applied after any
-    // restored state and before preparation, as a host restores a session.
-    std::unique_ptr<TorvaneXR7114AudioProcessor> createProcessor (int channels, double rate, int blockSize, bool realtime, const juce::File& state,
-                                                                  const juce::StringArray& settings = {})
+    std::unique_ptr<TorvaneXR7114AudioProcessor> createUnpreparedProcessor()
     {
         std::unique_ptr<juce::AudioProcessor> created (createPluginFilter());
         auto* typed = dynamic_cast<TorvaneXR7114AudioProcessor*> (created.get());
         if (typed == nullptr)
             fail ("the plug-in did not create its processor");
         created.release();
-        std::unique_ptr<TorvaneXR7114AudioProcessor> processor (typed);
+        return std::unique_ptr<TorvaneXR7114AudioProcessor> (typed);
+    }
 
+    // Creates and prepares the processor. The settings are applied after any
+    // restored state and before preparation, as a host restores a session, so
+    // they hold from the first sample.
+    std::unique_ptr<TorvaneXR7114AudioProcessor> createProcessor (const Options& o, int channels, double rate, const juce::MemoryBlock& state,
+                                                                  const std::vector<ParameterChange>& settings)
+    {
+        auto processor = createUnpreparedProcessor();
         const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (set);
@@ -289,34 +141,83 @@ namespace
         if (! processor->setBusesLayout (layout))
             fail ("the plug-in refused the channel layout");
 
-        if (state != juce::File())
-        {
-            juce::MemoryBlock chunk;
-            if (! state.loadFileAsData (chunk))
-                fail ("cannot read " + state.getFullPathName());
-            processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
-        }
+        if (o.loadState != juce::File())
+            processor->setStateInformation (state.getData(), (int) state.getSize());
 
         for (const auto& setting : settings)
-        {
-            const auto change = parseChange (*processor, setting);
-            change.parameter->setValueNotifyingHost (change.normalised);
-        }
+            applyChange (*processor, setting);
 
         // An offline render, as a host's bounce: faster than real time.
-        processor->setNonRealtime (! realtime);
-        processor->setRateAndBufferSizeDetails (rate, blockSize);
-        processor->prepareToPlay (rate, blockSize);
+        processor->setNonRealtime (! o.realtime);
+        processor->setRateAndBufferSizeDetails (rate, o.blockSize);
+        processor->prepareToPlay (rate, o.blockSize);
         return processor;
     }
 
-    void saveState (TorvaneXR7114AudioProcessor& processor, const juce::File& file)
+    // The --set options, split into the settings a render starts with (no
+    // time, or time 0) and the automation that follows within the input.
+    struct Settings
+    {
+        std::vector<ParameterChange> initial, automation;
+    };
+
+    Settings parseSettings (juce::AudioProcessor& probe, const Options& o, int length, double rate)
+    {
+        Settings settings;
+        for (const auto& change : parseChanges (probe, o.changes))
+            (change.seconds > 0.0 ? settings.automation : settings.initial).push_back (change);
+        checkEveryChangeApplies (settings.automation, length, rate, o.blockSize);
+        return settings;
+    }
+
+    const juce::StringArray pedalTypes { "Blues", "Boutique", "Mad", "Modern", "Pro" };
+
+    // The files a run writes besides the state.
+    juce::Array<juce::File> renderFiles (const Options& o)
+    {
+        if (o.processesAFile())
+            return { o.output };
+        juce::Array<juce::File> files { o.outputDir.getChildFile ("phrase.wav") };
+        for (const auto& type : pedalTypes)
+            files.add (o.outputDir.getChildFile (type + ".wav"));
+        return files;
+    }
+
+    // Every file the run will write is checked before any work: each can be
+    // replaced, and the state goes to a file of its own.
+    void checkOutputs (const Options& o)
+    {
+        const auto renders = renderFiles (o);
+        for (const auto& file : renders)
+            checkTarget (file);
+        if (o.saveState == juce::File())
+            return;
+
+        const auto state = o.saveState.getFullPathName();
+        if (o.processesAFile() && isSameFile (o.saveState, o.input))
+            fail ("--save-state " + state + " is the input file");
+        for (const auto& file : renders)
+            if (isSameFile (o.saveState, file))
+                fail ("--save-state " + state + " is the output file");
+        checkTarget (o.saveState);
+    }
+
+    // Each file of the five-pedal render is named after its pedal type.
+    void refusePedalTypeChanges (TorvaneXR7114AudioProcessor& probe, const Settings& settings)
+    {
+        const int typeIndex = probe.getHostParameter (TorvaneXR7114AudioProcessor::overdriveTypeIndex)->getParameterIndex();
+        for (const auto* changes : { &settings.initial, &settings.automation })
+            for (const auto& change : *changes)
+                if (change.index == typeIndex)
+                    fail ("overdriveType cannot be set in the five-pedal render: each file is rendered with the pedal type "
+                          "it is named after (--input renders one file with any type)");
+    }
+
+    juce::MemoryBlock stateOf (TorvaneXR7114AudioProcessor& processor)
     {
         juce::MemoryBlock chunk;
         processor.getStateInformation (chunk);
-        file.getParentDirectory().createDirectory();
-        if (! file.replaceWithData (chunk.getData(), chunk.getSize()))
-            fail ("cannot write " + file.getFullPathName());
+        return chunk;
     }
 
     void report (const Options& o, const juce::String& what, const RenderResult& r, double rate)
@@ -329,58 +230,64 @@ namespace
                      what.toRawUTF8(), audioSeconds, r.secondsInProcessBlock * 1000.0, factor);
     }
 
-    std::vector<ParameterChange> parseChanges (TorvaneXR7114AudioProcessor& processor, const juce::StringArray& texts)
+    int processFile (const Options& o)
     {
-        std::vector<ParameterChange> changes;
-        for (auto& t : texts)
-            changes.push_back (parseChange (processor, t));
-        return changes;
+        const auto input = readWav (o.input);
+        const auto state = o.loadState != juce::File() ? readState (o.loadState) : juce::MemoryBlock();
+        const auto settings = parseSettings (*createUnpreparedProcessor(), o, input.audio.getNumSamples(), input.rate);
+        auto processor = createProcessor (o, input.audio.getNumChannels(), input.rate, state, settings.initial);
+        const auto result = render (*processor, input.audio, input.rate, o.blockSize, settings.automation, o.realtime);
+        OutputSet outputs;
+        outputs.addWav (o.output, result.audio, input.rate);
+        if (o.saveState != juce::File())
+            outputs.addData (o.saveState, stateOf (*processor));
+        outputs.commit();
+        report (o, o.output.getFileName(), result, input.rate);
+        return 0;
+    }
+
+    // The built-in phrase through each of the five pedal types. The settings
+    // are checked before anything is written, so a bad one leaves no files.
+    int renderPhrase (const Options& o)
+    {
+        const auto state = o.loadState != juce::File() ? readState (o.loadState) : juce::MemoryBlock();
+        const auto probe = createUnpreparedProcessor();
+        const auto phrase = makeGuitarPhrase (o.rate, o.channels);
+        const auto settings = parseSettings (*probe, o, phrase.getNumSamples(), o.rate);
+        refusePedalTypeChanges (*probe, settings);
+        OutputSet outputs;
+        outputs.addWav (o.outputDir.getChildFile ("phrase.wav"), phrase, o.rate);
+
+        double totalAudio = 0.0, totalProcessing = 0.0;
+        for (const auto& type : pedalTypes)
+        {
+            auto initial = settings.initial;
+            initial.push_back (parseChange (*probe, "overdriveType=" + type));
+            auto processor = createProcessor (o, o.channels, o.rate, state, initial);
+            const auto result = render (*processor, phrase, o.rate, o.blockSize, settings.automation, o.realtime);
+            const auto file = o.outputDir.getChildFile (type + ".wav");
+            outputs.addWav (file, result.audio, o.rate);
+            report (o, file.getFileName(), result, o.rate);
+            totalAudio += result.audio.getNumSamples() / o.rate;
+            totalProcessing += result.secondsInProcessBlock;
+
+            if (o.saveState != juce::File() && type == pedalTypes[pedalTypes.size() - 1])
+                outputs.addData (o.saveState, stateOf (*processor));
+        }
+        outputs.commit();
+
+        if (! o.quiet)
+            std::printf ("Rendered %d pedal types into %s (%.1fx real time overall)\n", pedalTypes.size(),
+                         o.outputDir.getFullPathName().toRawUTF8(), totalProcessing > 0.0 ? totalAudio / totalProcessing : 0.0);
+        return 0;
     }
 }
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceSystem;
+    handleTerminatingSignals();
     const auto options = parseOptions (argc, argv);
-
-    if (options.input != juce::File())
-    {
-        double rate = 0.0;
-        const auto input = readWav (options.input, rate);
-        auto processor = createProcessor (input.getNumChannels(), rate, options.blockSize, options.realtime, options.loadState);
-        const auto result = render (*processor, input, rate, options.blockSize, parseChanges (*processor, options.changes), options.realtime);
-        writeWav (options.output, result.audio, rate);
-        report (options, options.output.getFileName(), result, rate);
-        if (options.saveState != juce::File())
-            saveState (*processor, options.saveState);
-        return 0;
-    }
-
-    // The built-in phrase through each of the five pedal types. The settings
-    // are checked before anything is written, so a bad one leaves no files.
-    parseChanges (*createProcessor (options.channels, options.rate, options.blockSize, options.realtime, options.loadState), options.changes);
-    const auto phrase = makeGuitarPhrase (options.rate, options.channels);
-    writeWav (options.outputDir.getChildFile ("phrase.wav"), phrase, options.rate);
-
-    const juce::StringArray types { "Blues", "Boutique", "Mad", "Modern", "Pro" };
-    double totalAudio = 0.0, totalProcessing = 0.0;
-    for (const auto& type : types)
-    {
-        auto processor = createProcessor (options.channels, options.rate, options.blockSize, options.realtime, options.loadState, { "overdriveType=" + type });
-
-        const auto result = render (*processor, phrase, options.rate, options.blockSize, parseChanges (*processor, options.changes), options.realtime);
-        const auto file = options.outputDir.getChildFile (type + ".wav");
-        writeWav (file, result.audio, options.rate);
-        report (options, file.getFileName(), result, options.rate);
-        totalAudio += result.audio.getNumSamples() / options.rate;
-        totalProcessing += result.secondsInProcessBlock;
-
-        if (options.saveState != juce::File() && type == types[types.size() - 1])
-            saveState (*processor, options.saveState);
-    }
-
-    if (! options.quiet)
-        std::printf ("Rendered %d pedal types into %s (%.1fx real time overall)\n", types.size(),
-                     options.outputDir.getFullPathName().toRawUTF8(), totalProcessing > 0.0 ? totalAudio / totalProcessing : 0.0);
-    return 0;
+    checkOutputs (options);
+    return options.processesAFile() ? processFile (options) : renderPhrase (options);
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// The files the headless host reads: the audio of --input and the state
+// chunk of --load-state. Each is checked before it is used, and read no
+// further than the file really holds.
+
+struct InputAudio
+{
+    juce::AudioBuffer<float> audio;
+    double rate = 0.0;
+};
+
+// A mono or stereo WAV file at a rate the processor runs at; fails with a
+// message naming the file and the fault otherwise.
+InputAudio readWav (const juce::File& file);
+
+// A full state of the plug-in as --save-state writes it; fails with a message
+// for anything the processor would not restore.
+juce::MemoryBlock readState (const juce::File& file);

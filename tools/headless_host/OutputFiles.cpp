@@ -1,0 +1,185 @@
+#include "OutputFiles.h"
+
+#include "HostOptions.h"
+#include "TemporaryFiles.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+    const char* kindOf (mode_t mode)
+    {
+        if (S_ISDIR (mode)) return "a folder";
+        if (S_ISLNK (mode)) return "a symbolic link";
+        if (S_ISCHR (mode) || S_ISBLK (mode)) return "a device";
+        if (S_ISFIFO (mode)) return "a fifo";
+        if (S_ISSOCK (mode)) return "a socket";
+        return "a special file";
+    }
+
+    juce::String describeError (int error)
+    {
+        return juce::String (std::strerror (error));
+    }
+
+    std::filesystem::path pathOf (const juce::File& file)
+    {
+        return std::filesystem::u8path (file.getFullPathName().toRawUTF8());
+    }
+}
+
+void checkTarget (const juce::File& target)
+{
+    const auto path = target.getFullPathName();
+    struct stat st;
+    if (::lstat (path.toRawUTF8(), &st) != 0)
+    {
+        if (errno != ENOENT)
+            fail ("cannot write " + path + ": " + describeError (errno));
+        return;
+    }
+
+    if (! S_ISREG (st.st_mode))
+        fail (path + " is " + kindOf (st.st_mode) + ", not a regular file: it is left as it is");
+    if ((st.st_mode & 0222) == 0 || ::access (path.toRawUTF8(), W_OK) != 0)
+        fail (path + " is write-protected: it is left as it is");
+}
+
+bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    std::error_code error;
+    return a == b || std::filesystem::equivalent (pathOf (a), pathOf (b), error);
+}
+
+//==============================================================================
+// One output on its way: the bytes go to a temporary file beside the target,
+// and the first failed write is kept to be reported.
+class PendingOutput
+{
+public:
+    explicit PendingOutput (const juce::File& t) : target (t)
+    {
+        if (const auto made = target.getParentDirectory().createDirectory(); made.failed())
+            failWith (made.getErrorMessage());
+        file = std::make_unique<TemporaryFile> (target);
+        if (file->descriptor() < 0)
+            failWith ("cannot make a file in its folder: " + describeError (errno));
+    }
+
+    bool write (const void* data, size_t size)
+    {
+        for (auto* bytes = static_cast<const char*> (data); error == 0 && size > 0;)
+        {
+            const auto written = ::write (file->descriptor(), bytes, size);
+            if (written < 0)
+            {
+                if (errno != EINTR)
+                    error = errno;
+                continue;
+            }
+            bytes += written;
+            size -= (size_t) written;
+            position += written;
+        }
+        return error == 0;
+    }
+
+    bool seek (juce::int64 newPosition)
+    {
+        if (error == 0 && ::lseek (file->descriptor(), (off_t) newPosition, SEEK_SET) < 0)
+            error = errno;
+        if (error == 0)
+            position = newPosition;
+        return error == 0;
+    }
+
+    juce::int64 getPosition() const { return position; }
+
+    // Every byte on disk, or the first error of a write, the flush or the close.
+    void finish()
+    {
+        if (error == 0 && ::fsync (file->descriptor()) != 0)
+            error = errno;
+        if (const int closed = file->close(); error == 0)
+            error = closed;
+        if (error != 0)
+            failWith (describeError (error));
+    }
+
+    void commit()
+    {
+        checkTarget (target);
+        if (const int renamed = file->renameOverTarget(); renamed != 0)
+            fail ("cannot replace " + target.getFullPathName() + ": " + describeError (renamed));
+    }
+
+    [[noreturn]] void failWith (const juce::String& cause)
+    {
+        fail ("cannot write " + target.getFullPathName() + ": " + cause);
+    }
+
+private:
+    juce::File target;
+    std::unique_ptr<TemporaryFile> file;
+    juce::int64 position = 0;
+    int error = 0;
+};
+
+namespace
+{
+    // The stream the framework's WAV writer writes through.
+    struct PendingStream final : juce::OutputStream
+    {
+        explicit PendingStream (PendingOutput& o) : output (o) {}
+        void flush() override {}
+        bool setPosition (juce::int64 position) override { return output.seek (position); }
+        juce::int64 getPosition() override { return output.getPosition(); }
+        bool write (const void* data, size_t size) override { return output.write (data, size); }
+
+        PendingOutput& output;
+    };
+}
+
+OutputSet::OutputSet() = default;
+OutputSet::~OutputSet() = default;
+
+void OutputSet::addWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate)
+{
+    auto& output = *outputs.emplace_back (std::make_unique<PendingOutput> (target));
+    {
+        auto stream = std::make_unique<PendingStream> (output);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+        if (writer == nullptr)
+            output.failWith ("no WAV writer for this format");
+        stream.release(); // the writer owns it now
+
+        // In blocks, so the writer's conversion buffer stays small.
+        constexpr int blockFrames = 1 << 16;
+        for (int start = 0; start < audio.getNumSamples(); start += blockFrames)
+            if (! writer->writeFromAudioSampleBuffer (audio, start, std::min (blockFrames, audio.getNumSamples() - start)))
+                break;
+    } // the writer completes the header as it goes
+    output.finish();
+}
+
+void OutputSet::addData (const juce::File& target, const juce::MemoryBlock& data)
+{
+    auto& output = *outputs.emplace_back (std::make_unique<PendingOutput> (target));
+    output.write (data.getData(), data.getSize());
+    output.finish();
+}
+
+void OutputSet::commit()
+{
+    for (auto& output : outputs)
+        output->commit();
+    outputs.clear();
+}

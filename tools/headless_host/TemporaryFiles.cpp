@@ -1,0 +1,122 @@
+#include "TemporaryFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+    // The paths the signal handlers remove. A slot is filled once and never
+    // reused, so a handler on any thread reads a path that no longer
+    // changes; a run writes at most seven files.
+    constexpr int maxFiles = 16;
+    constexpr size_t maxPathBytes = 4096;
+    char paths[maxFiles][maxPathBytes];
+    std::atomic<bool> pending[maxFiles];
+    std::atomic<int> slotsTaken { 0 };
+
+    // The permissions of the existing target, or those a new file gets (the
+    // file creation mask is read once: reading it means setting it).
+    mode_t permissionsFor (const juce::File& target)
+    {
+        struct stat st;
+        if (::stat (target.getFullPathName().toRawUTF8(), &st) == 0)
+            return st.st_mode & 07777;
+        static const mode_t mask = []
+        {
+            const auto m = ::umask (0);
+            ::umask (m);
+            return m;
+        }();
+        return 0666 & ~mask;
+    }
+
+    extern "C" void removeAndEnd (int signal)
+    {
+        removeTemporaryFiles();
+        std::signal (signal, SIG_DFL);
+        std::raise (signal);
+    }
+}
+
+TemporaryFile::TemporaryFile (const juce::File& t) : target (t)
+{
+    const auto pattern = (target.getParentDirectory().getFullPathName() + "/." + target.getFileName() + ".tmp-XXXXXX").toStdString();
+    slot = slotsTaken.fetch_add (1);
+    if (slot >= maxFiles || pattern.size() >= maxPathBytes)
+    {
+        errno = slot >= maxFiles ? EMFILE : ENAMETOOLONG;
+        return;
+    }
+
+    // Registered before it exists: mkstemp fills in the name in place, so a
+    // signal at any moment removes whatever has been made.
+    std::memcpy (paths[slot], pattern.c_str(), pattern.size() + 1);
+    pending[slot] = true;
+    fd = ::mkstemp (paths[slot]);
+    if (fd < 0)
+    {
+        pending[slot] = false;
+        return;
+    }
+    if (::fchmod (fd, permissionsFor (target)) != 0)
+    {
+        const int error = errno;
+        close();
+        errno = error; // the destructor removes the file
+    }
+}
+
+TemporaryFile::~TemporaryFile()
+{
+    close();
+    if (slot >= 0 && slot < maxFiles && pending[slot])
+    {
+        ::unlink (paths[slot]);
+        pending[slot] = false;
+    }
+}
+
+int TemporaryFile::close()
+{
+    if (fd < 0)
+        return 0;
+    const int result = ::close (fd);
+    fd = -1;
+    return result == 0 ? 0 : errno;
+}
+
+int TemporaryFile::renameOverTarget()
+{
+    if (::rename (paths[slot], target.getFullPathName().toRawUTF8()) != 0)
+        return errno;
+    pending[slot] = false;
+    return 0;
+}
+
+void removeTemporaryFiles() noexcept
+{
+    for (int i = 0; i < maxFiles; ++i)
+        if (pending[i])
+            ::unlink (paths[i]);
+}
+
+void handleTerminatingSignals()
+{
+    std::signal (SIGXFSZ, SIG_IGN);
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+    {
+        struct sigaction action {};
+        if (::sigaction (signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN)
+            continue;
+        action.sa_handler = removeAndEnd;
+        sigemptyset (&action.sa_mask);
+        action.sa_flags = 0;
+        ::sigaction (signal, &action, nullptr);
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// A file written next to its target and renamed over it once complete, so
+// the target is only ever the old file or the whole new one. The host removes
+// such files however it ends short of the rename: on an error, and on Ctrl-C,
+// SIGTERM or SIGHUP. After SIGKILL one may remain, named ".NAME.tmp-XXXXXX"
+// beside the target.
+class TemporaryFile
+{
+public:
+    // Creates the file, with the permissions the target has (or a new file
+    // would have); descriptor() is -1, and errno tells why, when it cannot.
+    explicit TemporaryFile (const juce::File& target);
+    ~TemporaryFile(); // removes the file unless it was renamed
+
+    int descriptor() const { return fd; }
+
+    // Closes the descriptor: 0, or the error of the close.
+    int close();
+
+    // Replaces the target (the rename is atomic); 0, or the error.
+    int renameOverTarget();
+
+private:
+    juce::File target;
+    int slot = -1;
+    int fd = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (TemporaryFile)
+};
+
+// Removes every temporary file not yet renamed. Async-signal-safe: the
+// signal handlers call it, and so does fail().
+void removeTemporaryFiles() noexcept;
+
+// Removes the temporary files on Ctrl-C, SIGTERM and SIGHUP (unless the
+// signal is ignored, as under nohup) and then ends as the signal does; and
+// ignores SIGXFSZ, so a write past the file size limit fails as an error
+// instead of ending the process.
+void handleTerminatingSignals();
