@@ -458,6 +458,9 @@ TEST_F (PresetMenu, SavedPresetIsFoundAfterTheRescanAndFailedWritesChangeNothing
         { "Note" + sep + "Lead.txrp", nullptr, {} },
         { "Old.txrp", nullptr, {} },
         { tooLong, nullptr, {} },
+        // A write the file system refuses (a name above its 255 bytes) into
+        // folders it had to make: the folders go again.
+        { "New" + sep + "Deeper" + sep + juce::String::repeatedString ("n", 300) + ".txrp", nullptr, {} },
     };
 
     for (const auto& c : cases)
@@ -490,6 +493,7 @@ TEST_F (PresetMenu, SavedPresetIsFoundAfterTheRescanAndFailedWritesChangeNothing
     EXPECT_EQ (oldOutside.loadFileAsString(), "old");
     EXPECT_TRUE (root.getChildFile ("Empty.txrp").isDirectory());
     EXPECT_FALSE (juce::File (root.getFullPathName() + sep + tooLong).exists());
+    EXPECT_FALSE (root.getChildFile ("New").exists());
     EXPECT_EQ (root.getChildFile ("Note").loadFileAsString(), "a file, not a folder");
 }
 
