@@ -68,6 +68,15 @@ namespace
         return nullptr;
     }
 
+    // Every Properties child of the root, in order.
+    template <typename Visit>
+    void forEachProperties (const juce::XmlElement& root, Visit&& visit)
+    {
+        for (auto* child = root.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+            if (hasTag (*child, propertiesTag))
+                visit (*child);
+    }
+
     // Decimal integer: leading white space, an optional sign, then the
     // leading digits (0 when there are none). Values beyond the int range
     // saturate.
@@ -139,6 +148,29 @@ namespace
     bool readBoolean (const juce::String& text)
     {
         return text.trim() == "true";
+    }
+
+    // The channel an element names as active by the attribute in the given
+    // position, as safeChannel reads it.
+    int activeChannelAt (const juce::XmlElement& element, int position)
+    {
+        return TorvaneXR7114AudioProcessor::safeChannel (readInteger (attributeAt (element, position)));
+    }
+
+    // A full state's programs as the reader takes them: the first twelve
+    // children of every Properties element, in order, each with whether that
+    // element's activePreset names it.
+    template <typename Visit>
+    void forEachStatePreset (const juce::XmlElement& root, Visit&& visit)
+    {
+        forEachProperties (root, [&visit] (const juce::XmlElement& properties)
+        {
+            const int activePreset = readInteger (attributeAt (properties, 3));
+            int i = 0;
+            for (auto* preset = properties.getFirstChildElement();
+                 preset != nullptr && i < TorvaneXR7114AudioProcessor::numPrograms; preset = preset->getNextElement(), ++i)
+                visit (i, *preset, activePreset == i);
+        });
     }
 
     // A finite number as a float; magnitudes beyond any parameter's range are
@@ -369,66 +401,69 @@ int TorvaneXR7114AudioProcessor::readStateOrPresetXml (const juce::XmlElement* x
 
     const juce::ScopedLock lock (programApplyLock);
 
+    // The state selects the active channel of the program activePreset
+    // names, when that program has that channel (the last such counts), and
+    // otherwise channel A of program 0. The selection plays before any
+    // program is written, so automation meanwhile reaches only the program
+    // that plays.
     int selectedProgram = 0, selectedChannel = 0;
-
-    for (auto* properties = xml->getFirstChildElement(); properties != nullptr; properties = properties->getNextElement())
+    forEachStatePreset (*xml, [&] (int i, const juce::XmlElement& preset, bool active)
     {
-        if (! hasTag (*properties, propertiesTag))
-            continue;
-
-        const int activePreset = readInteger (attributeAt (*properties, 3));
-        int i = 0;
-        for (auto* preset = properties->getFirstChildElement(); preset != nullptr && i < numPrograms;
-             preset = preset->getNextElement(), ++i)
+        const int channel = activeChannelAt (preset, 1);
+        if (active && preset.getChildElement (channel) != nullptr)
         {
-            auto& program = programs[(size_t) i];
-            const int activeChannel = safeChannel (readInteger (attributeAt (*preset, 1)));
-            program.activeChannel = activeChannel;
-
-            int j = 0;
-            for (auto* channel = preset->getFirstChildElement(); channel != nullptr && j < numChannels;
-                 channel = channel->getNextElement(), ++j)
-            {
-                program.setPresetPath (j, attributeAt (*channel, 1));
-                if (activePreset == i && activeChannel == j)
-                {
-                    selectedProgram = i;
-                    selectedChannel = j;
-                }
-                readPresetValuesIntoProgram (channel->getFirstChildElement(), i, j);
-            }
+            selectedProgram = i;
+            selectedChannel = channel;
         }
-    }
+    });
+    selectBeforeRestoring (selectedProgram, selectedChannel);
 
-    currentProgram = selectedProgram;
-    programs[(size_t) selectedProgram].activeChannel = selectedChannel;
-    setCurrentProgram (currentProgram.load());
+    forEachStatePreset (*xml, [this, selectedProgram] (int i, const juce::XmlElement& preset, bool)
+    {
+        auto& program = programs[(size_t) i];
+        if (i != selectedProgram)
+            program.activeChannel = activeChannelAt (preset, 1);
+
+        int j = 0;
+        for (auto* channel = preset.getFirstChildElement(); channel != nullptr && j < numChannels;
+             channel = channel->getNextElement(), ++j)
+        {
+            program.setPresetPath (j, attributeAt (*channel, 1));
+            readPresetValuesIntoProgram (channel->getFirstChildElement(), i, j);
+        }
+    });
+
+    setCurrentProgram (selectedProgram);
     return 5;
 }
 
+// The current program's chunk: its active channel (the last Properties
+// element's) plays before either channel is written, as for a full state.
 bool TorvaneXR7114AudioProcessor::readCurrentProgramState (const juce::XmlElement* xml)
 {
     if (xml == nullptr || ! hasTag (*xml, rootTag))
         return false;
 
     const juce::ScopedLock lock (programApplyLock);
-    auto& program = programs[(size_t) currentProgram.load()];
-    int c = 0;
-    for (auto* properties = xml->getFirstChildElement(); properties != nullptr; properties = properties->getNextElement())
-    {
-        if (! hasTag (*properties, propertiesTag))
-            continue;
+    const int current = currentProgram.load();
+    auto& program = programs[(size_t) current];
 
-        program.activeChannel = safeChannel (readInteger (attributeAt (*properties, 3)));
-        for (auto* channel = properties->getFirstChildElement(); channel != nullptr && c < numChannels;
+    int selectedChannel = safeChannel (program.activeChannel.load());
+    forEachProperties (*xml, [&] (const juce::XmlElement& properties) { selectedChannel = activeChannelAt (properties, 3); });
+    selectBeforeRestoring (current, selectedChannel);
+
+    int c = 0;
+    forEachProperties (*xml, [&] (const juce::XmlElement& properties)
+    {
+        for (auto* channel = properties.getFirstChildElement(); channel != nullptr && c < numChannels;
              channel = channel->getNextElement(), ++c)
         {
             program.setPresetPath (c, attributeAt (*channel, 1));
-            readPresetValuesIntoProgram (channel->getFirstChildElement(), currentProgram.load(), c);
+            readPresetValuesIntoProgram (channel->getFirstChildElement(), current, c);
         }
-    }
+    });
 
-    setCurrentProgram (currentProgram.load());
+    setCurrentProgram (current);
     return true;
 }
 

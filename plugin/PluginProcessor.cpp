@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace
@@ -283,7 +284,26 @@ void TorvaneXR7114AudioProcessor::parameterValueChanged (int parameterIndex, flo
 
 void TorvaneXR7114AudioProcessor::parameterGestureChanged (int, bool) {}
 
+// The call counts itself under the epoch it began in, and begins again should
+// a restore have changed the epoch meanwhile (selectBeforeRestoring).
 void TorvaneXR7114AudioProcessor::storeParameterChange (int index, float value)
+{
+    for (;;)
+    {
+        const auto epoch = listenerEpoch.load();
+        auto& inFlight = listenersInFlight[epoch & 1u];
+        inFlight.fetch_add (1);
+        if (listenerEpoch.load() == epoch)
+        {
+            storeHeldValue (index, value);
+            inFlight.fetch_sub (1);
+            return;
+        }
+        inFlight.fetch_sub (1);
+    }
+}
+
+void TorvaneXR7114AudioProcessor::storeHeldValue (int index, float value)
 {
     if (index < 0 || index >= (int) parameterInfos.size())
         return;
@@ -328,6 +348,31 @@ void TorvaneXR7114AudioProcessor::storeParameterChange (int index, float value)
     lastChangeNumber[(size_t) index].store (parameterChangeCount.fetch_add (1, std::memory_order_relaxed) + 1,
                                             std::memory_order_relaxed);
     pendingParameterMask.fetch_or (1u << index, std::memory_order_release);
+}
+
+// A restore makes the program and channel it selects the ones the listener
+// stores into before it writes any program, then waits until no listener
+// call that may have read the ones before is still under way: such a call
+// would otherwise store an automated value into a program or channel after
+// the restore wrote it, where no state holds it. Every step here and in the
+// listener is sequentially consistent. A call counted under the epoch before
+// the change counted itself before the change, so the wait sees it; a call
+// counted under a later epoch read that epoch after the change, and so reads
+// the new selection; a call counted under an earlier epoch was waited for by
+// the restore that ended that epoch. Calls that begin during the wait count
+// under the other parity (one that read the epoch just before the change
+// counts under the old one only until it sees the change), so the wait
+// always ends. Only the restoring thread waits, never the listener; the
+// caller holds programApplyLock, so no other apply moves the selection
+// meanwhile.
+void TorvaneXR7114AudioProcessor::selectBeforeRestoring (int program, int channel)
+{
+    currentProgram = program;
+    programs[(size_t) program].activeChannel = channel;
+
+    const auto previous = listenerEpoch.fetch_add (1) & 1u;
+    while (listenersInFlight[previous].load() != 0)
+        std::this_thread::yield();
 }
 
 // The normalised value a parameter holds once given this one: snapped to the

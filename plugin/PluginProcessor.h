@@ -170,7 +170,7 @@ public:
 
     // Stores the parameter's value (snapped to its steps) in the current
     // program's active channel and queues it for the models; the audio thread
-    // hands it over at the start of its next block.
+    // hands it over at the start of its next block. Never locks or waits.
     void storeParameterChange (int index, float value);
 
     // The A/B switch: the current program's active channel becomes the given
@@ -281,6 +281,8 @@ private:
     }
 
     void initialiseProgramSlots();
+    void storeHeldValue (int index, float value);
+    void selectBeforeRestoring (int program, int channel);
     float legalValue (int index, float normalised) const;
     float currentValue (int index) const;
     int currentChoice (int index) const;
@@ -315,6 +317,14 @@ private:
     int blockSize = 512;
     int allocatedBlockSize = 0;
     std::atomic<int> currentProgram { 0 }; // written by program changes, read by the listener on any thread
+
+    // Listener calls under way, counted under the parity of the epoch they
+    // began in, so a restore can wait for every call that may still store
+    // into the program and channel it has just replaced
+    // (selectBeforeRestoring). Sequentially consistent, as are the program
+    // and channel the calls read.
+    std::atomic<uint32_t> listenerEpoch { 0 };
+    std::array<std::atomic<int>, 2> listenersInFlight {};
     std::array<ProgramSlot, numPrograms> programs;
     std::vector<std::unique_ptr<ParameterInfo>> parameterInfos;
 
