@@ -320,8 +320,9 @@ void TorvaneXR7114AudioProcessor::storeHeldValue (int index, float value)
         return;
     }
 
-    // The program keeps the value the parameter holds, snapped to its steps,
-    // not the one handed over: that is what plays and what a save writes.
+    // The program keeps the value the parameter holds, snapped to its steps
+    // (the switch, which holds whatever it is given, as off or on), not the
+    // one handed over: that is what plays and what a save writes.
     // A whole-program apply writes program, channel and parameters from
     // another thread at the same time, so the value is read before the slot
     // is chosen (a value the apply wrote is never stored in the channel it
@@ -338,7 +339,7 @@ void TorvaneXR7114AudioProcessor::storeHeldValue (int index, float value)
         const int programIndex = currentProgram.load();
         auto& program = programs[(size_t) programIndex];
         const int channel = program.activeChannel.load();
-        program.value[safeChannel (channel)][index] = juce::jlimit (0.0f, 1.0f, held);
+        program.value[safeChannel (channel)][index] = legalValue (index, held);
 
         if (parameter->getValue() == held && currentProgram.load() == programIndex && program.activeChannel.load() == channel)
             break;
@@ -376,7 +377,8 @@ void TorvaneXR7114AudioProcessor::selectBeforeRestoring (int program, int channe
 }
 
 // The normalised value a parameter holds once given this one: snapped to the
-// parameter's steps, as it plays. Every value a program stores is one of these.
+// parameter's steps, as it plays; for the switch 0 or 1, on from 0.5 up as
+// isSwitchOn reads it. Every value a program stores is one of these.
 float TorvaneXR7114AudioProcessor::legalValue (int index, float normalised) const
 {
     const auto* parameter = hostParameters[(size_t) index];
