@@ -7,8 +7,9 @@
 // before the XML parser sees it (XmlText.h: size, strict UTF-8, element
 // structure, no DTD), and every value read is made safe before it is stored:
 // channels other than 0 and 1 become 0, numbers that are not finite are
-// ignored, finite ones are limited to the normalised range 0..1. A preset
-// path is stored only when the writer spells it as text that reads back
+// ignored, finite ones are limited to the normalised range 0..1 and snapped
+// to the parameter's steps, as the parameter would hold them. A preset path
+// is stored only when the writer spells it as text that reads back
 // (ProgramSlot::setPresetPath), so every state written is read again.
 
 #include "PluginProcessor.h"
@@ -182,8 +183,10 @@ namespace
     }
 
     // A Value element matched to its parameter (by its first attribute) and
-    // the normalised value its text gives. hasValue is false when the text is
-    // a number that is not finite: the stored value then stays as it was.
+    // the value the readers store for its text: normalised, limited and
+    // snapped to the parameter's steps (legalValue), so a hand-edited choice
+    // of 2.4 reads as choice 2. hasValue is false when the text is a number
+    // that is not finite: the stored value then stays as it was.
     struct ValueReading
     {
         int parameterIndex = -1;
@@ -215,7 +218,7 @@ namespace
                 plain = toFloat (number);
             }
 
-            reading.value = juce::jlimit (0.0f, 1.0f, info->plainToNormalised (plain));
+            reading.value = processor.legalValue (i, info->plainToNormalised (plain));
             reading.hasValue = true;
             return reading;
         }
@@ -343,7 +346,7 @@ void TorvaneXR7114AudioProcessor::readPresetValuesIntoProgram (const juce::XmlEl
     {
         const auto reading = readValueElement (*this, *element);
         if (reading.hasValue)
-            slot.value[channel][reading.parameterIndex] = legalValue (reading.parameterIndex, reading.value);
+            slot.value[channel][reading.parameterIndex] = reading.value;
     }
 }
 
@@ -467,61 +470,26 @@ bool TorvaneXR7114AudioProcessor::readCurrentProgramState (const juce::XmlElemen
     return true;
 }
 
-void TorvaneXR7114AudioProcessor::getStoredValueForElement (const juce::XmlElement& valueElement, int& maxValue, float& value) const
-{
-    const auto property = attributeAt (valueElement, 0);
-    for (const auto& info : parameterInfos)
-    {
-        if (info->name != property)
-            continue;
-
-        const auto& program = programs[(size_t) currentProgram.load()];
-        maxValue = info->maxValue;
-        value = program.value[safeChannel (program.activeChannel.load())][info->parameterIndex];
-        return;
-    }
-}
-
-// Compares the document's values with the current program's active channel
-// as the preset reader would store them: a number that is not finite is left
-// out, a finite one is limited to 0..1.
+// Compares the document's values with the current program's active channel,
+// each as the preset reader would store it (readValueElement); a value that
+// does not read is left out.
 bool TorvaneXR7114AudioProcessor::presetDiffersFromCurrent (const juce::XmlElement* xml) const
 {
     if (xml == nullptr || ! hasTag (*xml, rootTag))
         return false;
 
-    for (auto* properties = xml->getFirstChildElement(); properties != nullptr; properties = properties->getNextElement())
+    const auto& program = programs[(size_t) currentProgram.load()];
+    const auto& stored = program.value[safeChannel (program.activeChannel.load())];
+    bool differs = false;
+    forEachProperties (*xml, [&] (const juce::XmlElement& properties)
     {
-        if (! hasTag (*properties, propertiesTag))
-            continue;
-
-        for (auto* element = properties->getFirstChildElement(); element != nullptr; element = element->getNextElement())
+        for (auto* element = properties.getFirstChildElement(); element != nullptr && ! differs; element = element->getNextElement())
         {
-            int maxValue = -1;
-            float stored = -1.0f;
-            getStoredValueForElement (*element, maxValue, stored);
-            if (maxValue < 0)
-                continue;
-
-            float inFile, current = stored;
-            if (maxValue > 0)
-            {
-                const double number = readNumber (element->getAllSubText());
-                if (! std::isfinite (number))
-                    continue;
-                inFile = juce::jlimit (0.0f, 1.0f, toFloat (number) / (float) maxValue);
-            }
-            else
-            {
-                inFile = readBoolean (element->getAllSubText()) ? 1.0f : 0.0f;
-                current = isSwitchOn (stored) ? 1.0f : 0.0f;
-            }
-
-            if (std::abs (current - inFile) >= 0.00001f)
-                return true;
+            const auto reading = readValueElement (*this, *element);
+            differs = reading.hasValue && std::abs (stored[reading.parameterIndex] - reading.value) >= 0.00001f;
         }
-    }
-    return false;
+    });
+    return differs;
 }
 
 //==============================================================================

@@ -376,9 +376,6 @@ void TorvaneXR7114AudioProcessor::selectBeforeRestoring (int program, int channe
         std::this_thread::yield();
 }
 
-// The normalised value a parameter holds once given this one: snapped to the
-// parameter's steps, as it plays; for the switch 0 or 1, on from 0.5 up as
-// isSwitchOn reads it. Every value a program stores is one of these.
 float TorvaneXR7114AudioProcessor::legalValue (int index, float normalised) const
 {
     const auto* parameter = hostParameters[(size_t) index];

@@ -182,6 +182,12 @@ public:
     const ParameterInfo* getParameterInfo (int index) const;
     juce::RangedAudioParameter* getHostParameter (int index) const;
 
+    // The normalised value host parameter index holds once given this one,
+    // as it plays: limited to 0..1 and snapped to its steps; for the switch
+    // 0 or 1, on from 0.5 up as isSwitchOn reads it. Every value a program
+    // stores is one of these.
+    float legalValue (int index, float normalised) const;
+
     //==============================================================================
     // Patch XML: host state chunks and preset files. The preset-file form of
     // createStateXml holds the current program's active channel;
@@ -283,7 +289,6 @@ private:
     void initialiseProgramSlots();
     void storeHeldValue (int index, float value);
     void selectBeforeRestoring (int program, int channel);
-    float legalValue (int index, float normalised) const;
     float currentValue (int index) const;
     int currentChoice (int index) const;
     int chosenModel() const;
@@ -311,7 +316,6 @@ private:
                               int parameterIndex, int maxValue, bool isChoice) const;
     void readPresetValuesIntoProgram (const juce::XmlElement* firstValue, int program, int channel);
     void applyPresetValuesToParameters (const juce::XmlElement* firstValue);
-    void getStoredValueForElement (const juce::XmlElement& valueElement, int& maxValue, float& value) const;
 
     std::unique_ptr<juce::XmlElement> lastStateXml;
     int blockSize = 512;
