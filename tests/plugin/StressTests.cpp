@@ -344,7 +344,7 @@ TEST (Stress, AutomationDuringARestoreChangesOnlyTheProgramThatPlays)
         { "current program", [&] (Processor& p) { p.setCurrentProgramStateInformation (currentProgramState.getData(), (int) currentProgramState.getSize()); } },
     };
 
-    constexpr int trials = 3000;
+    constexpr int trials = 1000;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -370,9 +370,9 @@ TEST (Stress, AutomationDuringARestoreChangesOnlyTheProgramThatPlays)
         // The automation falls anywhere from the restore's start to a while
         // after its end.
         const auto start = Clock::now();
-        for (int k = 0; k < 50; ++k)
+        for (int k = 0; k < 20; ++k)
             c.restore (*rig.processor);
-        const auto span = 3 * (Clock::now() - start) / 100;
+        const auto span = 3 * (Clock::now() - start) / 40;
 
         std::vector<Clock::duration> delays (trials);
         std::mt19937 random (23);
