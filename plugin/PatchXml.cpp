@@ -7,8 +7,9 @@
 // before the XML parser sees it (XmlText.h: size, strict UTF-8, element
 // structure, no DTD), and every value read is made safe before it is stored:
 // channels other than 0 and 1 become 0, numbers that are not finite are
-// ignored, finite ones are limited to the normalised range 0..1. A preset
-// path is stored only when the writer spells it as text that reads back
+// ignored, finite ones are limited to the normalised range 0..1 and snapped
+// to the parameter's steps, as the parameter would hold them. A preset path
+// is stored only when the writer spells it as text that reads back
 // (ProgramSlot::setPresetPath), so every state written is read again.
 
 #include "PluginProcessor.h"
@@ -74,6 +75,15 @@ namespace
             if (hasTag (*child, propertiesTag))
                 return child;
         return nullptr;
+    }
+
+    // Every Properties child of the root, in order.
+    template <typename Visit>
+    void forEachProperties (const juce::XmlElement& root, Visit&& visit)
+    {
+        for (auto* child = root.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+            if (hasTag (*child, propertiesTag))
+                visit (*child);
     }
 
     // Decimal integer: leading white space, an optional sign, then the
@@ -149,6 +159,29 @@ namespace
         return text.trim() == "true";
     }
 
+    // The channel an element names as active by the attribute in the given
+    // position, as safeChannel reads it.
+    int activeChannelAt (const juce::XmlElement& element, int position)
+    {
+        return TorvaneXR7114AudioProcessor::safeChannel (readInteger (attributeAt (element, position)));
+    }
+
+    // A full state's programs as the reader takes them: the first twelve
+    // children of every Properties element, in order, each with whether that
+    // element's activePreset names it.
+    template <typename Visit>
+    void forEachStatePreset (const juce::XmlElement& root, Visit&& visit)
+    {
+        forEachProperties (root, [&visit] (const juce::XmlElement& properties)
+        {
+            const int activePreset = readInteger (attributeAt (properties, 3));
+            int i = 0;
+            for (auto* preset = properties.getFirstChildElement();
+                 preset != nullptr && i < TorvaneXR7114AudioProcessor::numPrograms; preset = preset->getNextElement(), ++i)
+                visit (i, *preset, activePreset == i);
+        });
+    }
+
     // A finite number as a float; magnitudes beyond any parameter's range are
     // held at 1e30, which still limits to 0 or 1, instead of overflowing the
     // conversion.
@@ -158,8 +191,10 @@ namespace
     }
 
     // A Value element matched to its parameter (by its first attribute) and
-    // the normalised value its text gives. hasValue is false when the text is
-    // a number that is not finite: the stored value then stays as it was.
+    // the value the readers store for its text: normalised, limited and
+    // snapped to the parameter's steps (legalValue), so a hand-edited choice
+    // of 2.4 reads as choice 2. hasValue is false when the text is a number
+    // that is not finite: the stored value then stays as it was.
     struct ValueReading
     {
         int parameterIndex = -1;
@@ -191,7 +226,7 @@ namespace
                 plain = toFloat (number);
             }
 
-            reading.value = juce::jlimit (0.0f, 1.0f, info->plainToNormalised (plain));
+            reading.value = processor.legalValue (i, info->plainToNormalised (plain));
             reading.hasValue = true;
             return reading;
         }
@@ -319,7 +354,7 @@ void TorvaneXR7114AudioProcessor::readPresetValuesIntoProgram (const juce::XmlEl
     {
         const auto reading = readValueElement (*this, *element);
         if (reading.hasValue)
-            slot.value[channel][reading.parameterIndex] = legalValue (reading.parameterIndex, reading.value);
+            slot.value[channel][reading.parameterIndex] = reading.value;
     }
 }
 
@@ -377,124 +412,92 @@ int TorvaneXR7114AudioProcessor::readStateOrPresetXml (const juce::XmlElement* x
 
     const juce::ScopedLock lock (programApplyLock);
 
+    // The state selects the active channel of the program activePreset
+    // names, when that program has that channel (the last such counts), and
+    // otherwise channel A of program 0. The selection plays before any
+    // program is written, so automation meanwhile reaches only the program
+    // that plays.
     int selectedProgram = 0, selectedChannel = 0;
-
-    for (auto* properties = xml->getFirstChildElement(); properties != nullptr; properties = properties->getNextElement())
+    forEachStatePreset (*xml, [&] (int i, const juce::XmlElement& preset, bool active)
     {
-        if (! hasTag (*properties, propertiesTag))
-            continue;
-
-        const int activePreset = readInteger (attributeAt (*properties, 3));
-        int i = 0;
-        for (auto* preset = properties->getFirstChildElement(); preset != nullptr && i < numPrograms;
-             preset = preset->getNextElement(), ++i)
+        const int channel = activeChannelAt (preset, 1);
+        if (active && preset.getChildElement (channel) != nullptr)
         {
-            auto& program = programs[(size_t) i];
-            const int activeChannel = safeChannel (readInteger (attributeAt (*preset, 1)));
-            program.activeChannel = activeChannel;
-
-            int j = 0;
-            for (auto* channel = preset->getFirstChildElement(); channel != nullptr && j < numChannels;
-                 channel = channel->getNextElement(), ++j)
-            {
-                program.setPresetPath (j, attributeAt (*channel, 1));
-                if (activePreset == i && activeChannel == j)
-                {
-                    selectedProgram = i;
-                    selectedChannel = j;
-                }
-                readPresetValuesIntoProgram (channel->getFirstChildElement(), i, j);
-            }
+            selectedProgram = i;
+            selectedChannel = channel;
         }
-    }
+    });
+    selectBeforeRestoring (selectedProgram, selectedChannel);
 
-    currentProgram = selectedProgram;
-    programs[(size_t) selectedProgram].activeChannel = selectedChannel;
-    setCurrentProgram (currentProgram.load());
+    forEachStatePreset (*xml, [this, selectedProgram] (int i, const juce::XmlElement& preset, bool)
+    {
+        auto& program = programs[(size_t) i];
+        if (i != selectedProgram)
+            program.activeChannel = activeChannelAt (preset, 1);
+
+        int j = 0;
+        for (auto* channel = preset.getFirstChildElement(); channel != nullptr && j < numChannels;
+             channel = channel->getNextElement(), ++j)
+        {
+            program.setPresetPath (j, attributeAt (*channel, 1));
+            readPresetValuesIntoProgram (channel->getFirstChildElement(), i, j);
+        }
+    });
+
+    setCurrentProgram (selectedProgram);
     return 5;
 }
 
+// The current program's chunk: its active channel (the last Properties
+// element's) plays before either channel is written, as for a full state.
 bool TorvaneXR7114AudioProcessor::readCurrentProgramState (const juce::XmlElement* xml)
 {
     if (xml == nullptr || ! hasTag (*xml, rootTag))
         return false;
 
     const juce::ScopedLock lock (programApplyLock);
-    auto& program = programs[(size_t) currentProgram.load()];
-    int c = 0;
-    for (auto* properties = xml->getFirstChildElement(); properties != nullptr; properties = properties->getNextElement())
-    {
-        if (! hasTag (*properties, propertiesTag))
-            continue;
+    const int current = currentProgram.load();
+    auto& program = programs[(size_t) current];
 
-        program.activeChannel = safeChannel (readInteger (attributeAt (*properties, 3)));
-        for (auto* channel = properties->getFirstChildElement(); channel != nullptr && c < numChannels;
+    int selectedChannel = safeChannel (program.activeChannel.load());
+    forEachProperties (*xml, [&] (const juce::XmlElement& properties) { selectedChannel = activeChannelAt (properties, 3); });
+    selectBeforeRestoring (current, selectedChannel);
+
+    int c = 0;
+    forEachProperties (*xml, [&] (const juce::XmlElement& properties)
+    {
+        for (auto* channel = properties.getFirstChildElement(); channel != nullptr && c < numChannels;
              channel = channel->getNextElement(), ++c)
         {
             program.setPresetPath (c, attributeAt (*channel, 1));
-            readPresetValuesIntoProgram (channel->getFirstChildElement(), currentProgram.load(), c);
+            readPresetValuesIntoProgram (channel->getFirstChildElement(), current, c);
         }
-    }
+    });
 
-    setCurrentProgram (currentProgram.load());
+    setCurrentProgram (current);
     return true;
 }
 
-void TorvaneXR7114AudioProcessor::getStoredValueForElement (const juce::XmlElement& valueElement, int& maxValue, float& value) const
-{
-    const auto property = attributeAt (valueElement, 0);
-    for (const auto& info : parameterInfos)
-    {
-        if (info->name != property)
-            continue;
-
-        const auto& program = programs[(size_t) currentProgram.load()];
-        maxValue = info->maxValue;
-        value = program.value[safeChannel (program.activeChannel.load())][info->parameterIndex];
-        return;
-    }
-}
-
-// Compares the document's values with the current program's active channel
-// as the preset reader would store them: a number that is not finite is left
-// out, a finite one is limited to 0..1.
+// Compares the document's values with the current program's active channel,
+// each as the preset reader would store it (readValueElement); a value that
+// does not read is left out.
 bool TorvaneXR7114AudioProcessor::presetDiffersFromCurrent (const juce::XmlElement* xml) const
 {
     if (xml == nullptr || ! hasTag (*xml, rootTag))
         return false;
 
-    for (auto* properties = xml->getFirstChildElement(); properties != nullptr; properties = properties->getNextElement())
+    const auto& program = programs[(size_t) currentProgram.load()];
+    const auto& stored = program.value[safeChannel (program.activeChannel.load())];
+    bool differs = false;
+    forEachProperties (*xml, [&] (const juce::XmlElement& properties)
     {
-        if (! hasTag (*properties, propertiesTag))
-            continue;
-
-        for (auto* element = properties->getFirstChildElement(); element != nullptr; element = element->getNextElement())
+        for (auto* element = properties.getFirstChildElement(); element != nullptr && ! differs; element = element->getNextElement())
         {
-            int maxValue = -1;
-            float stored = -1.0f;
-            getStoredValueForElement (*element, maxValue, stored);
-            if (maxValue < 0)
-                continue;
-
-            float inFile, current = stored;
-            if (maxValue > 0)
-            {
-                const double number = readNumber (element->getAllSubText());
-                if (! std::isfinite (number))
-                    continue;
-                inFile = juce::jlimit (0.0f, 1.0f, toFloat (number) / (float) maxValue);
-            }
-            else
-            {
-                inFile = readBoolean (element->getAllSubText()) ? 1.0f : 0.0f;
-                current = isSwitchOn (stored) ? 1.0f : 0.0f;
-            }
-
-            if (std::abs (current - inFile) >= 0.00001f)
-                return true;
+            const auto reading = readValueElement (*this, *element);
+            differs = reading.hasValue && std::abs (stored[reading.parameterIndex] - reading.value) >= 0.00001f;
         }
-    }
-    return false;
+    });
+    return differs;
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace
@@ -283,7 +284,26 @@ void TorvaneXR7114AudioProcessor::parameterValueChanged (int parameterIndex, flo
 
 void TorvaneXR7114AudioProcessor::parameterGestureChanged (int, bool) {}
 
+// The call counts itself under the epoch it began in, and begins again should
+// a restore have changed the epoch meanwhile (selectBeforeRestoring).
 void TorvaneXR7114AudioProcessor::storeParameterChange (int index, float value)
+{
+    for (;;)
+    {
+        const auto epoch = listenerEpoch.load();
+        auto& inFlight = listenersInFlight[epoch & 1u];
+        inFlight.fetch_add (1);
+        if (listenerEpoch.load() == epoch)
+        {
+            storeHeldValue (index, value);
+            inFlight.fetch_sub (1);
+            return;
+        }
+        inFlight.fetch_sub (1);
+    }
+}
+
+void TorvaneXR7114AudioProcessor::storeHeldValue (int index, float value)
 {
     if (index < 0 || index >= (int) parameterInfos.size())
         return;
@@ -300,8 +320,9 @@ void TorvaneXR7114AudioProcessor::storeParameterChange (int index, float value)
         return;
     }
 
-    // The program keeps the value the parameter holds, snapped to its steps,
-    // not the one handed over: that is what plays and what a save writes.
+    // The program keeps the value the parameter holds, snapped to its steps
+    // (the switch, which holds whatever it is given, as off or on), not the
+    // one handed over: that is what plays and what a save writes.
     // A whole-program apply writes program, channel and parameters from
     // another thread at the same time, so the value is read before the slot
     // is chosen (a value the apply wrote is never stored in the channel it
@@ -318,7 +339,7 @@ void TorvaneXR7114AudioProcessor::storeParameterChange (int index, float value)
         const int programIndex = currentProgram.load();
         auto& program = programs[(size_t) programIndex];
         const int channel = program.activeChannel.load();
-        program.value[safeChannel (channel)][index] = juce::jlimit (0.0f, 1.0f, held);
+        program.value[safeChannel (channel)][index] = legalValue (index, held);
 
         if (parameter->getValue() == held && currentProgram.load() == programIndex && program.activeChannel.load() == channel)
             break;
@@ -330,8 +351,31 @@ void TorvaneXR7114AudioProcessor::storeParameterChange (int index, float value)
     pendingParameterMask.fetch_or (1u << index, std::memory_order_release);
 }
 
-// The normalised value a parameter holds once given this one: snapped to the
-// parameter's steps, as it plays. Every value a program stores is one of these.
+// A restore makes the program and channel it selects the ones the listener
+// stores into before it writes any program, then waits until no listener
+// call that may have read the ones before is still under way: such a call
+// would otherwise store an automated value into a program or channel after
+// the restore wrote it, where no state holds it. Every step here and in the
+// listener is sequentially consistent. A call counted under the epoch before
+// the change counted itself before the change, so the wait sees it; a call
+// counted under a later epoch read that epoch after the change, and so reads
+// the new selection; a call counted under an earlier epoch was waited for by
+// the restore that ended that epoch. Calls that begin during the wait count
+// under the other parity (one that read the epoch just before the change
+// counts under the old one only until it sees the change), so the wait
+// always ends. Only the restoring thread waits, never the listener; the
+// caller holds programApplyLock, so no other apply moves the selection
+// meanwhile.
+void TorvaneXR7114AudioProcessor::selectBeforeRestoring (int program, int channel)
+{
+    currentProgram = program;
+    programs[(size_t) program].activeChannel = channel;
+
+    const auto previous = listenerEpoch.fetch_add (1) & 1u;
+    while (listenersInFlight[previous].load() != 0)
+        std::this_thread::yield();
+}
+
 float TorvaneXR7114AudioProcessor::legalValue (int index, float normalised) const
 {
     const auto* parameter = hostParameters[(size_t) index];

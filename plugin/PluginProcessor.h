@@ -170,7 +170,7 @@ public:
 
     // Stores the parameter's value (snapped to its steps) in the current
     // program's active channel and queues it for the models; the audio thread
-    // hands it over at the start of its next block.
+    // hands it over at the start of its next block. Never locks or waits.
     void storeParameterChange (int index, float value);
 
     // The A/B switch: the current program's active channel becomes the given
@@ -181,6 +181,12 @@ public:
     juce::String getParameterNameAt (int index) const;
     const ParameterInfo* getParameterInfo (int index) const;
     juce::RangedAudioParameter* getHostParameter (int index) const;
+
+    // The normalised value host parameter index holds once given this one,
+    // as it plays: limited to 0..1 and snapped to its steps; for the switch
+    // 0 or 1, on from 0.5 up as isSwitchOn reads it. Every value a program
+    // stores is one of these.
+    float legalValue (int index, float normalised) const;
 
     //==============================================================================
     // Patch XML: host state chunks and preset files. The preset-file form of
@@ -288,7 +294,8 @@ private:
     }
 
     void initialiseProgramSlots();
-    float legalValue (int index, float normalised) const;
+    void storeHeldValue (int index, float value);
+    void selectBeforeRestoring (int program, int channel);
     float currentValue (int index) const;
     int currentChoice (int index) const;
     int chosenModel() const;
@@ -316,12 +323,19 @@ private:
                               int parameterIndex, int maxValue, bool isChoice) const;
     void readPresetValuesIntoProgram (const juce::XmlElement* firstValue, int program, int channel);
     void applyPresetValuesToParameters (const juce::XmlElement* firstValue);
-    void getStoredValueForElement (const juce::XmlElement& valueElement, int& maxValue, float& value) const;
 
     std::unique_ptr<juce::XmlElement> lastStateXml;
     int blockSize = 512;
     int allocatedBlockSize = 0;
     std::atomic<int> currentProgram { 0 }; // written by program changes, read by the listener on any thread
+
+    // Listener calls under way, counted under the parity of the epoch they
+    // began in, so a restore can wait for every call that may still store
+    // into the program and channel it has just replaced
+    // (selectBeforeRestoring). Sequentially consistent, as are the program
+    // and channel the calls read.
+    std::atomic<uint32_t> listenerEpoch { 0 };
+    std::array<std::atomic<int>, 2> listenersInFlight {};
     std::array<ProgramSlot, numPrograms> programs;
     std::vector<std::unique_ptr<ParameterInfo>> parameterInfos;
 

@@ -182,9 +182,11 @@ TEST (ParameterPath, NonFiniteValuesAreRefusedAndOthersLimited)
             EXPECT_FALSE (state.toString().containsIgnoreCase ("inf"));
         }
 
-    // The program stores the value the parameter holds, limited to 0..1,
-    // whatever finite number the notification carried: that is what plays.
-    // A notification that is not a number changes nothing.
+    // The program stores the value the parameter holds, limited to 0..1 and
+    // snapped to its steps, whatever finite number the notification carried:
+    // that is what plays. The switch holds whatever it is given and is
+    // stored as off or on, as the audio path reads it. A notification that
+    // is not a number changes nothing.
     ProcessorRig rig;
     rig.prepare (rate, blockSize);
     struct Limit { int index; float held; float sent; float stored; };
@@ -192,6 +194,8 @@ TEST (ParameterPath, NonFiniteValuesAreRefusedAndOthersLimited)
         { Processor::toneIndex, 1.5f, 1.5f, 1.0f }, { Processor::toneIndex, -0.5f, -0.5f, 0.0f },
         { Processor::toneIndex, 0.25f, 0.9f, 0.25f },
         { Processor::onBypassIndex, 7.0f, 7.0f, 1.0f }, { Processor::onBypassIndex, 7.0f, nan, 1.0f },
+        { Processor::onBypassIndex, 0.3f, 0.3f, 0.0f }, { Processor::onBypassIndex, 0.6f, 0.6f, 1.0f },
+        { Processor::onBypassIndex, 0.5f, 0.5f, 1.0f }, { Processor::onBypassIndex, 0.49f, 0.49f, 0.0f },
         { Processor::oversamplingIndex, 0.0f, nan, 0.0f }, { Processor::overdriveTypeIndex, 0.0f, -inf, 0.0f },
     };
     for (const auto& l : limits)

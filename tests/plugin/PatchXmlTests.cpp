@@ -333,6 +333,11 @@ TEST (PatchXml, PresetReadingCases)
         { "one value read of two", in (value ("InputVol", "0.25") + value ("tone", "0.75")), 1, Processor::toneIndex, 0.75f },
         { "oversampling 2", in (value ("oversampling", "2")), 1, Processor::oversamplingIndex, 2.0f / 3.0f },
         { "overdriveType 3", in (value ("overdriveType", " 3 ")), 1, Processor::overdriveTypeIndex, 0.75f },
+        // A hand-edited choice that is not a whole number plays the choice it
+        // rounds to.
+        { "overdriveType 2.4", in (value ("overdriveType", "2.4")), 1, Processor::overdriveTypeIndex, 0.5f },
+        { "overdriveType 2.6", in (value ("overdriveType", "2.6")), 1, Processor::overdriveTypeIndex, 0.75f },
+        { "oversampling 1.5", in (value ("oversampling", "1.5")), 1, Processor::oversamplingIndex, 1.0f / 3.0f },
         { "true with spaces", in (value ("onBypass", " true ")), 1, Processor::onBypassIndex, 1.0f },
         { "TRUE in capitals", in (value ("onBypass", "TRUE")), 1, Processor::onBypassIndex, bypassOff },
         { "unparsable number reads as 0", in (value ("tone", "abc")), 1, Processor::toneIndex, 0.0f },
@@ -381,10 +386,20 @@ TEST (PatchXml, PresetReadingCases)
         }
         EXPECT_TRUE (invariantsHold (p));
 
-        // The comparison reads numbers as the reader stores them.
+        // The comparison reads numbers as the reader stores them: nothing
+        // differs right after the load, and a choice one step away does.
         if (c.result == 1 || c.result == 4)
         {
             EXPECT_FALSE (p.presetDiffersFromCurrent (xml.get()));
+            if (p.getParameterInfo (c.parameter)->isChoice)
+            {
+                auto& slot = p.getProgramSlot (0);
+                const auto* parameter = p.getHostParameter (c.parameter);
+                const float loaded = slot.value[0][c.parameter];
+                slot.value[0][c.parameter] = parameter->convertTo0to1 (parameter->convertFrom0to1 (loaded) + (loaded < 0.5f ? 1.0f : -1.0f));
+                EXPECT_TRUE (p.presetDiffersFromCurrent (xml.get()));
+                slot.value[0][c.parameter] = loaded;
+            }
         }
     }
 

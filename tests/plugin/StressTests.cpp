@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -303,4 +305,127 @@ TEST (Stress, AutomationAgainstTheChannelSwitchEndsConsistent)
     host.join();
     audio.join();
     EXPECT_EQ (inconsistent, 0);
+}
+
+// A host restores a state on one thread and automates "level" on another at a
+// random moment within the restore, trial after trial, neither pausing. The
+// state gives every program and channel a "level" of its own and selects
+// program 5 on channel B; before each restore program 0 plays on channel A.
+// The automation belongs to the sound that plays: every program and channel
+// but the selected one ends exactly as a restore without automation leaves
+// it, and the selected one holds what its parameter holds. The same for the
+// current program's chunk, which selects channel B of program 0.
+TEST (Stress, AutomationDuringARestoreChangesOnlyTheProgramThatPlays)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto snapped = [] (Processor& p, int index, float v)
+    {
+        const auto* parameter = p.getHostParameter (index);
+        return parameter->convertTo0to1 (parameter->convertFrom0to1 (v));
+    };
+
+    ProcessorRig source;
+    for (int i = 0; i < Processor::numPrograms; ++i)
+    {
+        auto& slot = source->getProgramSlot (i);
+        slot.activeChannel = i % 2;
+        for (int c = 0; c < Processor::numChannels; ++c)
+            slot.value[c][Processor::levelIndex] = snapped (*source.processor, Processor::levelIndex, 0.2f + 0.03f * (float) i + 0.015f * (float) c);
+    }
+    source->setCurrentProgram (5);
+    juce::MemoryBlock state, currentProgramState;
+    source->getStateInformation (state);
+    source->getCurrentProgramStateInformation (currentProgramState);
+
+    using Restore = std::function<void (Processor&)>;
+    struct Case { const char* what; Restore restore; };
+    const Case cases[] = {
+        { "state", [&] (Processor& p) { p.setStateInformation (state.getData(), (int) state.getSize()); } },
+        { "current program", [&] (Processor& p) { p.setCurrentProgramStateInformation (currentProgramState.getData(), (int) currentProgramState.getSize()); } },
+    };
+
+    constexpr int trials = 1000;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto playProgramZero = [] (Processor& p)
+        {
+            p.setCurrentProgram (0);
+            p.applyChannel (0);
+        };
+
+        // What the restore leaves without automation.
+        ProcessorRig expected;
+        expected->setStateInformation (state.getData(), (int) state.getSize());
+        playProgramZero (*expected.processor);
+        c.restore (*expected.processor);
+        const int selected = expected->getCurrentProgram();
+        const int selectedChannel = expected->getProgramSlot (selected).activeChannel.load();
+
+        ProcessorRig rig;
+        rig->setStateInformation (state.getData(), (int) state.getSize());
+        auto* level = rig->getHostParameter (Processor::levelIndex);
+        const float automation = snapped (*rig.processor, Processor::levelIndex, 0.1f);
+
+        // The automation falls anywhere from the restore's start to a while
+        // after its end.
+        const auto start = Clock::now();
+        for (int k = 0; k < 20; ++k)
+            c.restore (*rig.processor);
+        const auto span = 3 * (Clock::now() - start) / 40;
+
+        std::vector<Clock::duration> delays (trials);
+        std::mt19937 random (23);
+        for (auto& delay : delays)
+            delay = span * (int) (random() % 1000) / 1000;
+
+        std::atomic<int> trial { -1 }, automated { -1 };
+        std::thread host ([&]
+        {
+            for (int k = 0; k < trials; ++k)
+            {
+                while (trial.load() != k) {}
+                for (const auto until = Clock::now() + delays[(size_t) k]; Clock::now() < until;) {}
+                level->setValueNotifyingHost (0.1f);
+                automated.store (k);
+            }
+        });
+
+        int bad = 0;
+        for (int k = 0; k < trials; ++k)
+        {
+            playProgramZero (*rig.processor);
+            trial.store (k);
+            c.restore (*rig.processor);
+            while (automated.load() != k) {}
+
+            juce::String wrong;
+            if (rig->getCurrentProgram() != selected)
+                wrong << "current program " << rig->getCurrentProgram() << "; ";
+            for (int i = 0; i < Processor::numPrograms; ++i)
+            {
+                auto& slot = rig->getProgramSlot (i);
+                auto& want = expected->getProgramSlot (i);
+                if (slot.activeChannel.load() != want.activeChannel.load())
+                    wrong << "program " << i << " active channel " << slot.activeChannel.load() << "; ";
+                for (int ch = 0; ch < Processor::numChannels; ++ch)
+                    for (int index = 0; index < Processor::numHostParameters; ++index)
+                    {
+                        const float got = slot.value[ch][index];
+                        const bool plays = i == selected && ch == selectedChannel;
+                        const float parameter = rig->getHostParameter (index)->getValue();
+                        const bool right = plays ? got == parameter && (got == want.value[ch][index] || (index == Processor::levelIndex && got == automation))
+                                                 : got == want.value[ch][index];
+                        if (! right)
+                            wrong << "program " << i << " channel " << ch << " parameter " << index << ": " << got
+                                  << " for " << (float) want.value[ch][index] << (plays ? ", parameter " + juce::String (parameter) : "") << "; ";
+                    }
+            }
+
+            if (wrong.isNotEmpty() && ++bad <= 3)
+                ADD_FAILURE() << "trial " << k << ": " << wrong;
+        }
+        host.join();
+        EXPECT_EQ (bad, 0) << "restores of " << trials << " that lost a stored value";
+    }
 }
