@@ -28,33 +28,6 @@ namespace
     constexpr const char* valueTag = "Value";
     constexpr const char* patchVersion = "1.0";
 
-    // The state chunk of copyXmlToBinary: "VC2!", a 32-bit little-endian
-    // byte count, the UTF-8 text (read, as getXmlFromBinary reads it, never
-    // beyond the data given).
-    std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes)
-    {
-        if (data == nullptr || sizeInBytes <= 8)
-            return {};
-
-        const auto* bytes = static_cast<const uint8_t*> (data);
-        if (bytes[0] != 'V' || bytes[1] != 'C' || bytes[2] != '2' || bytes[3] != '!')
-            return {};
-
-        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-        if (length <= 0)
-            return {};
-
-        return torvane::parseXmlUtf8 (bytes + 8, (size_t) std::min (sizeInBytes - 8, length));
-    }
-}
-
-std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::parseStateChunkData (const void* data, int sizeInBytes)
-{
-    return parseStateChunk (data, sizeInBytes);
-}
-
-namespace
-{
     //==========================================================================
     // Element and value access by position.
 
@@ -513,16 +486,35 @@ void TorvaneXR7114AudioProcessor::getCurrentProgramStateInformation (juce::Memor
     copyXmlToBinary (*createCurrentProgramStateXml(), destData);
 }
 
+// The state chunk of copyXmlToBinary: "VC2!", a 32-bit little-endian byte
+// count, the UTF-8 text (read, as getXmlFromBinary reads it, never beyond the
+// data given).
+std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::parseStateChunkData (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    if (bytes[0] != 'V' || bytes[1] != 'C' || bytes[2] != '2' || bytes[3] != '!')
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0)
+        return {};
+
+    return torvane::parseXmlUtf8 (bytes + 8, (size_t) std::min (sizeInBytes - 8, length));
+}
+
 void TorvaneXR7114AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    lastStateXml = parseStateChunk (data, sizeInBytes);
+    lastStateXml = parseStateChunkData (data, sizeInBytes);
     if (lastStateXml != nullptr)
         readStateOrPresetXml (lastStateXml.get(), false);
 }
 
 void TorvaneXR7114AudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
 {
-    lastStateXml = parseStateChunk (data, sizeInBytes);
+    lastStateXml = parseStateChunkData (data, sizeInBytes);
     if (lastStateXml != nullptr)
         readCurrentProgramState (lastStateXml.get());
 }

@@ -456,6 +456,7 @@ TEST_F (PresetBrowser, ASecondReturnActsOnNothingOnceThePanelHasClosed)
     EXPECT_TRUE (root.getChildFile ("New.txrp").existsAsFile());
     EXPECT_FALSE (browser.isVisible());
     EXPECT_FALSE (prompt().isVisible());
+    EXPECT_EQ (prompt().getPresetFile(), juce::File()) << "the second click asked nothing";
     EXPECT_TRUE (nothingHiddenIsModal());
     EXPECT_EQ (topModal(), nullptr);
 
@@ -467,6 +468,7 @@ TEST_F (PresetBrowser, ASecondReturnActsOnNothingOnceThePanelHasClosed)
     EXPECT_TRUE (root.getChildFile ("Live").isDirectory());
     EXPECT_FALSE (panel.isVisible());
     EXPECT_FALSE (panel.getAlert().isVisible());
+    EXPECT_EQ (panel.getAlert().getMessage(), juce::String()) << "the second click tried nothing";
     EXPECT_TRUE (nothingHiddenIsModal());
     EXPECT_EQ (topModal(), &browser) << "the browser answers again";
 

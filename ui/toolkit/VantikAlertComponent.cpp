@@ -20,11 +20,11 @@ VantikAlertComponent::VantikAlertComponent (const juce::String& componentName)
 
     addAndMakeVisible (okButton);
     okButton.setImage (vantik::overlay::buttonImage (okImageType));
-    okButton.onClick = [this] { if (isVisible()) okButtonClicked(); };   // a hidden panel acts on nothing
+    okButton.onClick = [this] { okButtonClicked(); };
 
     addAndMakeVisible (cancelButton);
     cancelButton.setImage (vantik::overlay::buttonImage (cancelImageType));
-    cancelButton.onClick = [this] { if (isVisible()) cancelButtonClicked(); };
+    cancelButton.onClick = [this] { cancelButtonClicked(); };
 }
 
 VantikAlertComponent::~VantikAlertComponent() = default;

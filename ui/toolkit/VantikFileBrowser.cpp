@@ -85,15 +85,13 @@ void VantikFileBrowser::buildContent (int flags)
     addAndMakeVisible (*okButton);
     okButton->setImage (buttonImage (okImageType));
     okButton->setBounds (179, 357, 132, 51);
-    // A hidden panel acts on nothing: a click posted before it hid (a second
-    // Return) arrives after it.
-    okButton->onClick = [this] { if (isVisible()) okButtonClicked(); };
+    okButton->onClick = [this] { okButtonClicked(); };
 
     cancelButton = std::make_unique<Vantik2StateKickButton> ("CANCEL");
     addAndMakeVisible (*cancelButton);
     cancelButton->setImage (buttonImage (cancelImageType));
     cancelButton->setBounds (179, 407, 132, 51);
-    cancelButton->onClick = [this] { if (isVisible()) cancelButtonClicked(); };
+    cancelButton->onClick = [this] { cancelButtonClicked(); };
 
     if (browserMode == 5)
     {
@@ -106,7 +104,7 @@ void VantikFileBrowser::buildContent (int flags)
                                                                           "Please enter the name of the new folder:");
         addChildComponent (*newFolderComponent_);
         newFolderComponent_->setParentIsModal (true);
-        newFolderButton->onClick = [this] { if (isVisible()) newFolderButtonClicked(); };
+        newFolderButton->onClick = [this] { newFolderButtonClicked(); };
     }
 
     if (auto* nameBox = getNameBox())

@@ -31,12 +31,12 @@ VantikNewFolderComponent::VantikNewFolderComponent (const juce::String& componen
     addAndMakeVisible (okButton);
     okButton.setImage (buttonImage (1));
     okButton.setBounds (16, 328, 132, 51);
-    okButton.onClick = [this] { if (isVisible()) createFolder(); };   // not after a second Return hid it
+    okButton.onClick = [this] { createFolder(); };
 
     addAndMakeVisible (cancelButton);
     cancelButton.setImage (buttonImage (3));
     cancelButton.setBounds (179, 328, 132, 51);
-    cancelButton.onClick = [this] { if (isVisible()) hide(); };
+    cancelButton.onClick = [this] { hide(); };
 
     addChildComponent (alertComponent_);
     alertComponent_.setBounds (0, 0, 325, 500);

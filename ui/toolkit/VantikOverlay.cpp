@@ -51,6 +51,7 @@ namespace vantik::overlay
         }
 
         // Makes the panel visible as well.
+        panel.setEnabled (true);
         panel.enterModalState (true, nullptr, false);
         return true;
     }
@@ -63,7 +64,10 @@ namespace vantik::overlay
             takenFrom->enterModalState (true, nullptr, false);
         takenFrom = nullptr;
 
+        // Disabled while hidden, so a click already posted to one of its
+        // buttons (a second Return) acts on nothing when it arrives.
         panel.setVisible (false);
+        panel.setEnabled (false);
     }
 
     void setUsable (juce::Button& button, bool usable)

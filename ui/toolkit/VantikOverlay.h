@@ -26,7 +26,9 @@ namespace vantik::overlay
     // the parent has not become modal again meanwhile) and hides the panel.
     // Showing a shown panel changes nothing, nor does showing a nested panel
     // (parentIsModal) whose parent is hidden; a panel gives back only what it
-    // took, so a stray hide never opens its parent.
+    // took, so a stray hide never opens its parent. A hidden panel is also
+    // disabled, so its buttons (and those of the panels in it) act on nothing
+    // until it is shown again.
     class ModalHandOver
     {
     public:
