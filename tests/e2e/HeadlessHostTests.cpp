@@ -495,6 +495,10 @@ namespace
         write ("bare.state", stateChunk ("<VANTIKPATCH version=\"1.0\"/>"));
         write ("huge.state", {});
         std::filesystem::resize_file (path ("huge.state").toStdString(), 1 << 30); // sparse: no disk used
+        // A link to this folder, and one to a folder of renders.
+        std::filesystem::create_directory_symlink (".", path ("here").toStdString());
+        (temp / "od").createDirectory();
+        std::filesystem::create_directory_symlink ("od", path ("odlink").toStdString());
 
         const auto in = path ("in.wav");
         const auto out = path ("out.wav");
@@ -558,6 +562,10 @@ namespace
             // A state saved over the input or the output.
             { toOut ({ "--save-state", in }), "--save-state " + in + " is the input file" },
             { toOut ({ "--save-state", out }), "--save-state " + out + " is the output file" },
+            // ... also through a link, where the output does not exist yet.
+            { { "--input", in, "--output", path ("new.wav"), "--save-state", path ("here/new.wav") },
+              "--save-state " + path ("new.wav") + " is the output file" },
+            { { "--output-dir", path ("od"), "--save-state", path ("odlink/Pro.wav") }, "--save-state " + path ("od/Pro.wav") + " is the output file" },
         };
 
         for (const auto& c : cases)

@@ -29,11 +29,13 @@
 // block and outputs silence while the processor is suspended; between blocks
 // it runs the message loop, so timers fire as they would in a host.
 //
+// Each path names the file the system opens for it (HostOptions.h).
 // Everything it is given is checked before any work (InputFiles.h,
 // ParameterSettings.h, the targets in OutputFiles.h), and it replaces an
 // existing file only with a complete new one, once every output of the run
 // is written: a run that fails or is stopped leaves the old files whole.
 
+#include "Folders.h"
 #include "GuitarPhrase.h"
 #include "HostOptions.h"
 #include "InputFiles.h"
@@ -172,14 +174,19 @@ namespace
 
     const juce::StringArray pedalTypes { "Blues", "Boutique", "Mad", "Modern", "Pro" };
 
+    juce::File renderFile (const Options& o, const juce::String& name)
+    {
+        return torvane::childOf (o.outputDir, name + ".wav");
+    }
+
     // The files a run writes besides the state.
     juce::Array<juce::File> renderFiles (const Options& o)
     {
         if (o.processesAFile())
             return { o.output };
-        juce::Array<juce::File> files { o.outputDir.getChildFile ("phrase.wav") };
+        juce::Array<juce::File> files { renderFile (o, "phrase") };
         for (const auto& type : pedalTypes)
-            files.add (o.outputDir.getChildFile (type + ".wav"));
+            files.add (renderFile (o, type));
         return files;
     }
 
@@ -256,7 +263,7 @@ namespace
         const auto settings = parseSettings (*probe, o, phrase.getNumSamples(), o.rate);
         refusePedalTypeChanges (*probe, settings);
         OutputSet outputs;
-        outputs.addWav (o.outputDir.getChildFile ("phrase.wav"), phrase, o.rate);
+        outputs.addWav (renderFile (o, "phrase"), phrase, o.rate);
 
         double totalAudio = 0.0, totalProcessing = 0.0;
         for (const auto& type : pedalTypes)
@@ -265,7 +272,7 @@ namespace
             initial.push_back (parseChange (*probe, "overdriveType=" + type));
             auto processor = createProcessor (o, o.channels, o.rate, state, initial);
             const auto result = render (*processor, phrase, o.rate, o.blockSize, settings.automation, o.realtime);
-            const auto file = o.outputDir.getChildFile (type + ".wav");
+            const auto file = renderFile (o, type);
             outputs.addWav (file, result.audio, o.rate);
             report (o, file.getFileName(), result, o.rate);
             totalAudio += result.audio.getNumSamples() / o.rate;

@@ -3,10 +3,13 @@
 #include "PluginProcessor.h"
 #include "TemporaryFiles.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 
 void fail (const juce::String& message)
 {
@@ -44,16 +47,61 @@ namespace
         { "--output-dir", false, "the render goes to --output" },
     };
 
-    void checkMode (const Options& o, const juce::StringArray& given)
+    void checkMode (const juce::StringArray& given)
     {
-        if (o.processesAFile() && o.output == juce::File())
+        const bool withInput = given.contains ("--input");
+        if (withInput && ! given.contains ("--output"))
             fail ("--input needs --output");
 
         for (const auto& option : modeOptions)
-            if (given.contains (option.name) && option.withInput != o.processesAFile())
+            if (given.contains (option.name) && option.withInput != withInput)
                 fail (juce::String (option.name) + (option.withInput ? " is only used with --input (" : " is not used with --input (")
                       + option.instead + ")");
     }
+
+    // The options that name a file or folder, resolved once the mode is
+    // known to use them.
+    struct PathOption
+    {
+        const char* name;
+        juce::File Options::*file;
+        const char* verb;
+        bool isFolder;
+    };
+
+    const PathOption pathOptions[] = {
+        { "--input", &Options::input, "read", false },       { "--load-state", &Options::loadState, "read", false },
+        { "--output", &Options::output, "write", false },    { "--output-dir", &Options::outputDir, "write", true },
+        { "--save-state", &Options::saveState, "write", false },
+    };
+}
+
+juce::File resolvePath (const char* verb, const char* path, bool isFolder)
+{
+    namespace fs = std::filesystem;
+    const auto refuse = [&] (const juce::String& why) { fail (juce::String ("cannot ") + verb + " " + juce::String::fromUTF8 (path) + ": " + why); };
+
+    fs::path absolute (path);
+    if (absolute.is_relative())
+    {
+        std::error_code error;
+        const auto workingFolder = fs::current_path (error);
+        if (error)
+            refuse ("relative to a working folder that cannot be found (" + juce::String (error.message()) + ")");
+        absolute = workingFolder / absolute;
+    }
+
+    const auto name = absolute.filename();
+    if (! isFolder && (name.empty() || name == "." || name == ".."))
+        refuse ("not the name of a file");
+
+    std::error_code error;
+    auto resolved = fs::weakly_canonical (isFolder ? absolute : absolute.parent_path(), error);
+    if (error)
+        refuse (error.message());
+    if (! isFolder)
+        resolved /= name;
+    return juce::File (juce::String::fromUTF8 (resolved.c_str()));
 }
 
 std::optional<double> parseNumber (const juce::String& text)
@@ -90,7 +138,7 @@ Options parseOptions (int argc, char** argv)
             fail ("missing value after " + juce::String (argv[i]));
         return juce::String::fromUTF8 (argv[++i]);
     };
-    auto file = [] (const juce::String& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (path); };
+    std::map<juce::String, const char*> paths;
     auto wholeNumber = [&] (int& i)
     {
         const auto text = next (i);
@@ -104,9 +152,11 @@ Options parseOptions (int argc, char** argv)
     {
         const juce::String arg (argv[i]);
         given.add (arg);
-        if (arg == "--input") o.input = file (next (i));
-        else if (arg == "--output") o.output = file (next (i));
-        else if (arg == "--output-dir") o.outputDir = file (next (i));
+        if (std::any_of (std::begin (pathOptions), std::end (pathOptions), [&] (auto& p) { return arg == p.name; }))
+        {
+            next (i);
+            paths[arg] = argv[i];
+        }
         else if (arg == "--rate")
         {
             const auto text = next (i);
@@ -120,14 +170,17 @@ Options parseOptions (int argc, char** argv)
         else if (arg == "--channels") o.channels = wholeNumber (i);
         else if (arg == "--block") o.blockSize = wholeNumber (i);
         else if (arg == "--set") o.changes.add (next (i));
-        else if (arg == "--load-state") o.loadState = file (next (i));
-        else if (arg == "--save-state") o.saveState = file (next (i));
         else if (arg == "--realtime") o.realtime = true;
         else if (arg == "--quiet") o.quiet = true;
         else fail ("unknown option " + arg);
     }
 
-    checkMode (o, given);
+    checkMode (given);
+    for (const auto& option : pathOptions)
+        if (const auto path = paths.find (option.name); path != paths.end())
+            o.*option.file = resolvePath (option.verb, path->second, option.isFolder);
+    if (! o.processesAFile() && ! given.contains ("--output-dir"))
+        o.outputDir = resolvePath ("write", "out", true);
     if (o.channels != 1 && o.channels != 2)
         fail ("channels must be 1 or 2");
     if (o.blockSize < 1 || o.blockSize > 65536)

@@ -11,9 +11,11 @@
 // "torvane_host: MESSAGE" on stderr and exits with status 1.
 [[noreturn]] void fail (const juce::String& message);
 
+// Each file is the one the system opens for the path given (resolvePath),
+// and outputDir is "out" in the working folder unless given.
 struct Options
 {
-    juce::File input, output, outputDir { juce::File::getCurrentWorkingDirectory().getChildFile ("out") };
+    juce::File input, output, outputDir;
     juce::File loadState, saveState;
     double rate = 48000.0;
     int channels = 2;
@@ -25,9 +27,18 @@ struct Options
     bool processesAFile() const { return input != juce::File(); }
 };
 
-// Fails with a message for an unknown option, a value that does not read, and
-// an option the mode in use would ignore.
+// Fails with a message for an unknown option, a value that does not read, an
+// option the mode in use would ignore, and a path that names no file.
 Options parseOptions (int argc, char** argv);
+
+// The file the system opens for a path given on the command line: the folder
+// it names resolved as the system resolves it (links followed, then the ".."
+// after them; folders that do not exist yet taken as written) and the name
+// in it, literally ("~" is a name like any other). A relative path needs the
+// working folder: when that cannot be found (it has been removed) the path
+// names no file. `verb` ("read", "write") begins the message of a refusal;
+// a file's path must end in a name (not "/", "." or "..").
+juce::File resolvePath (const char* verb, const char* path, bool isFolder);
 
 // Numbers read strictly: the whole text is one number in plain decimal
 // notation, nothing before or after it, and it fits the type (a number that

@@ -17,8 +17,9 @@
 // is made when it is written.
 void checkTarget (const juce::File& target);
 
-// The same file by name or, when both exist, by identity (a link, another
-// spelling of the path).
+// The same file by name or, when both exist, by identity (a link, a hard
+// link). The names are compared as given: resolvePath gives each file the
+// name the system opens for it.
 bool isSameFile (const juce::File& a, const juce::File& b);
 
 class PendingOutput;

@@ -1,0 +1,226 @@
+// The headless host's paths as the system takes them: each names the file
+// the system opens for it (links followed, ".." taken after them, "~" a plain
+// name), and relative names need a working folder.
+
+#include "E2ESupport.h"
+
+#include "Folders.h"
+#include "PluginProcessor.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+    constexpr double rate = 48000.0;
+
+    struct Outcome
+    {
+        int status = -1; // as waitpid gives it
+        juce::String errors;
+
+        bool exitedWith (int code) const { return WIFEXITED (status) && WEXITSTATUS (status) == code; }
+    };
+
+    // The host run by /bin/sh in `folder` (no core file), with HOME a folder
+    // "home" there, so a "~" read as the home folder shows in it. `script`
+    // ends by running the host: "$0" is the host, "$@" its arguments
+    // (--quiet first when `quiet`). Standard output goes to `out` (-1:
+    // /dev/null), standard error to `out` too when `errorsToOut`, else it is
+    // read into `errors`.
+    Outcome runHost (const juce::File& folder, const std::string& script, const juce::StringArray& args, bool quiet = true,
+                     int out = -1, bool errorsToOut = false)
+    {
+        std::vector<std::string> strings { "/bin/sh", "-c", "ulimit -c 0; cd \"$DIR\" || exit 99; " + script,
+                                           e2e::hostExecutable().getFullPathName().toStdString() };
+        if (quiet)
+            strings.push_back ("--quiet");
+        for (const auto& a : args)
+            strings.push_back (a.toStdString());
+        std::vector<std::string> environment { "DIR=" + folder.getFullPathName().toStdString(),
+                                               "HOME=" + folder.getFullPathName().toStdString() + "/home" };
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp (*e, "DIR=", 4) != 0 && std::strncmp (*e, "HOME=", 5) != 0)
+                environment.push_back (*e);
+
+        const auto pointers = [] (std::vector<std::string>& v)
+        {
+            std::vector<char*> p;
+            for (auto& s : v)
+                p.push_back (s.data());
+            p.push_back (nullptr);
+            return p;
+        };
+        auto argv = pointers (strings);
+        auto envp = pointers (environment);
+
+        Outcome outcome;
+        int errors[2];
+        if (::pipe2 (errors, O_CLOEXEC) != 0)
+        {
+            ADD_FAILURE() << "no pipe";
+            return outcome;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        if (out >= 0)
+            posix_spawn_file_actions_adddup2 (&actions, out, 1);
+        else
+            posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2 (&actions, errorsToOut ? out : errors[1], 2);
+        // The signals' default actions, as a shell's command starts with.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        sigset_t defaults;
+        sigfillset (&defaults);
+        posix_spawnattr_setsigdefault (&attributes, &defaults);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = -1;
+        const int spawned = posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy (&actions);
+        posix_spawnattr_destroy (&attributes);
+        ::close (errors[1]);
+        if (spawned != 0)
+        {
+            ::close (errors[0]);
+            ADD_FAILURE() << "cannot start /bin/sh";
+            return outcome;
+        }
+
+        char buffer[4096];
+        for (ssize_t n; (n = ::read (errors[0], buffer, sizeof (buffer))) != 0;)
+            if (n > 0)
+                outcome.errors += juce::String::fromUTF8 (buffer, (int) n);
+            else if (errno != EINTR)
+                break;
+        ::close (errors[0]);
+        while (::waitpid (pid, &outcome.status, 0) < 0 && errno == EINTR) {}
+        return outcome;
+    }
+
+    const std::string inFolder = "exec \"$0\" \"$@\"";
+
+    // The entry of that name in the folder, literally ("~" included).
+    juce::File at (const e2e::TempFolder& temp, const juce::String& name) { return torvane::childOf (temp.folder, name); }
+
+    int channelsOf (const juce::File& file)
+    {
+        const auto wav = e2e::readWav (file);
+        return wav.valid ? wav.audio.getNumChannels() : 0;
+    }
+
+    // Relative names, "..", links and "~" through every option that names a
+    // file, run in the folder that holds them: each writes or reads the file
+    // the system opens for that text, and nothing else.
+    TEST (HeadlessHostPaths, EachPathNamesTheFileTheSystemOpensForIt)
+    {
+        e2e::TempFolder temp;
+        ASSERT_TRUE (at (temp, "a/b").createDirectory());
+        std::filesystem::create_directory_symlink ("a/b", at (temp, "link").getFullPathName().toStdString());
+        ASSERT_TRUE (at (temp, "~").createDirectory());
+        ASSERT_TRUE (at (temp, "home").createDirectory());
+        e2e::writeWav (at (temp, "in.wav"), e2e::pluckedNotes (1, (int) rate / 4, rate), rate);
+        e2e::writeWav (at (temp, "a/in.wav"), e2e::pluckedNotes (2, (int) rate / 4, rate), rate);
+        ASSERT_TRUE (at (temp, "x.wav").replaceWithText ("kept"));
+        ASSERT_TRUE (at (temp, "good.state").replaceWithText ("not a state"));
+        juce::MemoryBlock state;
+        TorvaneXR7114AudioProcessor().getStateInformation (state);
+        ASSERT_TRUE (at (temp, "a/good.state").replaceWithData (state.getData(), state.getSize()));
+
+        struct Case
+        {
+            juce::StringArray args;
+            const char* written; // the file the run must write
+            int channels;        // of that WAV, or 0 for a state
+        };
+        const Case cases[] = {
+            // link/.. is a/b/.., which is a: not the working folder.
+            { { "--input", "in.wav", "--output", "link/../x.wav" }, "a/x.wav", 1 },
+            { { "--input", "link/../in.wav", "--output", "o.wav" }, "o.wav", 2 },
+            { { "--input", "in.wav", "--output", "o.wav", "--save-state", "link/../s.state" }, "a/s.state", 0 },
+            { { "--input", "in.wav", "--output", "o.wav", "--load-state", "link/../good.state" }, "o.wav", 1 },
+            { { "--output-dir", "link/..", "--channels", "1" }, "a/Pro.wav", 1 },
+            // "~" is the name of a folder here, and "~t.wav" a plain name.
+            { { "--input", "in.wav", "--output", "~/t.wav" }, "~/t.wav", 1 },
+            { { "--input", "in.wav", "--output", "~t.wav" }, "~t.wav", 1 },
+            { { "--output-dir", "~", "--channels", "1" }, "~/Pro.wav", 1 },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.args.joinIntoString (" "));
+            const auto run = runHost (temp.folder, inFolder, c.args);
+            EXPECT_TRUE (run.exitedWith (0)) << run.errors;
+            const auto written = at (temp, c.written);
+            if (c.channels > 0)
+            {
+                EXPECT_EQ (channelsOf (written), c.channels) << c.written;
+            }
+            else
+            {
+                EXPECT_TRUE (written.loadFileAsString().startsWith ("VC2!")) << c.written;
+            }
+            EXPECT_EQ (at (temp, "x.wav").loadFileAsString(), "kept");
+            EXPECT_FALSE (at (temp, "s.state").exists());
+            EXPECT_EQ (at (temp, "home").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+            written.deleteFile();
+        }
+    }
+
+    // Run from a working folder that has been removed, a relative name names
+    // no file: it is refused, for every option that takes one and for the
+    // default "out", and nothing is written anywhere (the root folder above
+    // all, where a name read against "/" would go).
+    TEST (HeadlessHostPaths, RelativeNamesAreRefusedWhenTheWorkingFolderIsGone)
+    {
+        e2e::TempFolder temp;
+        const auto in = at (temp, "in.wav").getFullPathName();
+        const auto out = at (temp, "o.wav").getFullPathName();
+        e2e::writeWav (at (temp, "in.wav"), e2e::pluckedNotes (1, (int) rate / 4, rate), rate);
+        const juce::String unique = "torvane-e2e-" + juce::Uuid().toString();
+        const juce::File root ("/");
+        const bool outExisted = root.getChildFile ("out").exists();
+
+        struct Case
+        {
+            juce::StringArray args;
+            juce::String message;
+        };
+        const juce::String gone = ": relative to a working folder that cannot be found";
+        const Case cases[] = {
+            { { "--input", "in.wav", "--output", out }, "cannot read in.wav" + gone },
+            { { "--input", in, "--output", out, "--load-state", "in.state" }, "cannot read in.state" + gone },
+            { { "--input", in, "--output", unique + ".wav" }, "cannot write " + unique + ".wav" + gone },
+            { { "--input", in, "--output", out, "--save-state", unique + ".state" }, "cannot write " + unique + ".state" + gone },
+            { { "--output-dir", unique }, "cannot write " + unique + gone },
+            { {}, "cannot write out" + gone },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.args.joinIntoString (" "));
+            const auto run = runHost (temp.folder, "mkdir gone && cd gone && rmdir \"$DIR/gone\" && " + inFolder, c.args);
+            EXPECT_TRUE (run.exitedWith (1)) << run.errors;
+            EXPECT_TRUE (run.errors.contains (c.message)) << run.errors;
+            EXPECT_FALSE (juce::File (out).exists());
+            for (const auto& name : { unique + ".wav", unique + ".state", unique })
+                if (root.getChildFile (name).exists())
+                {
+                    ADD_FAILURE() << "written: /" << name;
+                    root.getChildFile (name).deleteRecursively();
+                }
+            if (! outExisted && root.getChildFile ("out").exists())
+            {
+                ADD_FAILURE() << "written: /out";
+                root.getChildFile ("out").deleteRecursively();
+            }
+        }
+    }
+}
