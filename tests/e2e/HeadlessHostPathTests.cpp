@@ -1,6 +1,8 @@
 // The headless host's paths as the system takes them: each names the file
 // the system opens for it (links followed, ".." taken after them, "~" a plain
-// name), and relative names need a working folder.
+// name), relative names need a working folder, an output's folder must take
+// a new file before any work starts, and every replacement must be
+// permitted before the first one.
 
 #include "E2ESupport.h"
 
@@ -16,6 +18,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 namespace
 {
@@ -107,8 +110,27 @@ namespace
 
     const std::string inFolder = "exec \"$0\" \"$@\"";
 
+    // Root may write anywhere: as root, the host runs as user 65534 where a
+    // case needs a folder or file the user has no rights to.
+    bool runningAsRoot() { return ::geteuid() == 0; }
+    const std::string asAnotherUser = "exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" \"$@\"";
+
     // The entry of that name in the folder, literally ("~" included).
     juce::File at (const e2e::TempFolder& temp, const juce::String& name) { return torvane::childOf (temp.folder, name); }
+
+    // Every path below a folder with its size and inode: what was added,
+    // removed or replaced.
+    std::map<std::string, std::pair<uintmax_t, ino_t>> listing (const juce::File& folder)
+    {
+        std::map<std::string, std::pair<uintmax_t, ino_t>> entries;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator (folder.getFullPathName().toStdString()))
+        {
+            struct stat st;
+            ::lstat (entry.path().c_str(), &st);
+            entries[entry.path().string()] = { S_ISDIR (st.st_mode) ? 0 : (uintmax_t) st.st_size, st.st_ino };
+        }
+        return entries;
+    }
 
     int channelsOf (const juce::File& file)
     {
@@ -221,6 +243,109 @@ namespace
                 ADD_FAILURE() << "written: /out";
                 root.getChildFile ("out").deleteRecursively();
             }
+        }
+    }
+
+    // An output whose folder takes no new file (not writable for the user, a
+    // file where a folder should be, or a temporary name beside the target
+    // longer than the system takes) is refused before any work: before the
+    // input is read (here it is missing) or a setting parsed, with the cause,
+    // and nothing is left behind.
+    TEST (HeadlessHostPaths, AnOutputWhoseFolderTakesNoNewFileIsRefusedBeforeAnyWork)
+    {
+        e2e::TempFolder temp;
+        const auto path = [&] (const std::string& name) { return at (temp, name).getFullPathName(); };
+        ASSERT_TRUE (at (temp, "open").createDirectory());
+        ASSERT_EQ (::chmod (path ("open").toRawUTF8(), 0777), 0);
+        ASSERT_TRUE (at (temp, "locked").createDirectory());
+        if (! runningAsRoot())
+        {
+            ASSERT_EQ (::chmod (path ("locked").toRawUTF8(), 0555), 0);
+        }
+        ASSERT_TRUE (at (temp, "notes.txt").replaceWithText ("notes"));
+
+        // A folder so deep that a file of a 200-byte name fits in it, but the
+        // temporary name beside it, 12 bytes longer, passes the system's
+        // 4096-byte limit on a path.
+        auto deep = path ("open").toStdString();
+        while (deep.size() + 251 < 3890)
+            deep += "/" + std::string (250, 'd');
+        deep += "/" + std::string (std::max<size_t> (1, 3890 - deep.size() - 1), 'd');
+        std::filesystem::create_directories (deep);
+        const auto nearLimit = juce::String (deep) + "/" + juce::String::repeatedString ("n", 200);
+        const auto longName = path ("open/" + std::string (250, 'n'));
+
+        struct Case
+        {
+            juce::StringArray args;
+            juce::String message;
+            bool withoutRights; // run as a user without rights to "locked"
+        };
+        const auto missing = path ("missing.wav");
+        const auto out = path ("open/o.wav");
+        const Case cases[] = {
+            { { "--input", missing, "--output", path ("locked/o.wav") }, "cannot write " + path ("locked/o.wav") + ": ", true },
+            { { "--input", missing, "--output", out, "--save-state", path ("locked/s.state") }, "cannot write " + path ("locked/s.state") + ": ", true },
+            { { "--output-dir", path ("locked/renders"), "--set", "nonsense=1" }, "cannot write " + path ("locked/renders"), true },
+            { { "--input", missing, "--output", longName }, "cannot write " + longName + ": cannot make a file in its folder: File name too long", false },
+            { { "--input", missing, "--output", nearLimit }, "cannot write " + nearLimit + ": cannot make a file in its folder: File name too long", false },
+            { { "--input", missing, "--output", path ("notes.txt/o.wav") }, "cannot write " + path ("notes.txt/o.wav") + ": Not a directory", false },
+            { { "--output-dir", path ("notes.txt/renders"), "--set", "nonsense=1" }, "cannot write " + path ("notes.txt/renders"), false },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.args.joinIntoString (" "));
+            const auto before = listing (temp.folder);
+            const auto run = runHost (temp.folder, c.withoutRights && runningAsRoot() ? asAnotherUser : inFolder, c.args);
+            EXPECT_TRUE (run.exitedWith (1)) << run.errors;
+            EXPECT_TRUE (run.errors.contains (c.message)) << run.errors;
+            EXPECT_TRUE (! c.withoutRights || run.errors.contains ("Permission denied")) << run.errors;
+            EXPECT_TRUE (listing (temp.folder) == before);
+        }
+    }
+
+    // In a folder with the sticky bit (a shared /tmp), a file of another user
+    // may be writable and still not be replaced. That is found before any
+    // work and before the first file is replaced, so a five-pedal render
+    // leaves all six files as they were.
+    TEST (HeadlessHostPaths, AFileOfAnotherUserInAStickyFolderIsRefusedBeforeAnyFileIsReplaced)
+    {
+        if (! runningAsRoot())
+            GTEST_SKIP() << "needs a file of another user: run as root, the host then runs as user 65534";
+
+        e2e::TempFolder temp;
+        const auto shared = at (temp, "shared");
+        ASSERT_TRUE (shared.createDirectory());
+        ASSERT_EQ (::chmod (shared.getFullPathName().toRawUTF8(), 01777), 0);
+        for (const auto* name : { "phrase.wav", "Blues.wav", "Boutique.wav", "Mad.wav", "Pro.wav" })
+        {
+            const auto file = torvane::childOf (shared, name);
+            ASSERT_TRUE (file.replaceWithText (juce::String ("old ") + name));
+            ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        }
+        const auto others = torvane::childOf (shared, "Modern.wav");
+        ASSERT_TRUE (others.replaceWithText ("someone else's"));
+        ASSERT_EQ (::chmod (others.getFullPathName().toRawUTF8(), 0666), 0);
+
+        const juce::StringArray cases[] = {
+            { "--output-dir", "shared", "--channels", "1" },
+            { "--input", "missing.wav", "--output", "shared/Modern.wav" },
+        };
+        for (const auto& args : cases)
+        {
+            SCOPED_TRACE (args.joinIntoString (" "));
+            std::map<std::string, juce::String> before;
+            for (const auto& file : shared.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+                before[file.getFullPathName().toStdString()] = file.loadFileAsString();
+            const auto run = runHost (temp.folder, asAnotherUser, args);
+            EXPECT_TRUE (run.exitedWith (1)) << run.errors;
+            EXPECT_TRUE (run.errors.contains (others.getFullPathName() + " belongs to another user")) << run.errors;
+
+            std::map<std::string, juce::String> after;
+            for (const auto& file : shared.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+                after[file.getFullPathName().toStdString()] = file.loadFileAsString();
+            EXPECT_TRUE (after == before);
         }
     }
 }

@@ -647,6 +647,7 @@ namespace
         TorvaneXR7114AudioProcessor().getStateInformation (state); // 13 kB
         ASSERT_TRUE ((temp / "saved.state").replaceWithData (state.getData(), state.getSize()));
         ASSERT_EQ (runHost ({ "--output-dir", path ("renders") }).exitCode, 0); // earlier renders
+        std::filesystem::create_directory_symlink ("renders", path ("rlink").toStdString());
 
         struct Case
         {
@@ -660,6 +661,11 @@ namespace
             { { "--input", path ("short.wav"), "--output", path ("out.wav"), "--save-state", path ("saved.state") }, "ulimit -f 8",
               "cannot write " + path ("saved.state") + ": File too large" },
             { { "--output-dir", path ("renders") }, "ulimit -f 64", "/renders/phrase.wav: File too large" },
+            // The folders made for the outputs are removed again, and only those.
+            { { "--input", path ("in.wav"), "--output", path ("newdir/deeper/o.wav") }, "ulimit -f 64",
+              "cannot write " + path ("newdir/deeper/o.wav") + ": File too large" },
+            { { "--output-dir", path ("brandnew/x") }, "ulimit -f 64", "/brandnew/x/phrase.wav: File too large" },
+            { { "--output-dir", path ("rlink/new") }, "ulimit -f 64", "/renders/new/phrase.wav: File too large" },
         };
 
         for (const auto& c : cases)
@@ -674,11 +680,22 @@ namespace
         }
     }
 
-    // Waits until anything below the folder differs from `before` (a file
-    // added, removed or rewritten), or the host has ended.
+    // Waits until the host writes below the folder (a file added that holds
+    // bytes, or one removed or rewritten: the temporary files it opens before
+    // any work stay empty until then), or it has ended.
     void waitForAChange (const juce::File& folder, const Snapshot& before, const SpawnedHost& host)
     {
-        while (host.running() && snapshot (folder, false) == before)
+        const auto written = [&before] (const Snapshot& now)
+        {
+            for (const auto& [path, state] : now)
+                if (before.count (path) == 0 ? state.size > 0 : ! (before.at (path) == state))
+                    return true;
+            for (const auto& [path, state] : before)
+                if (now.count (path) == 0)
+                    return true;
+            return false;
+        };
+        while (host.running() && ! written (snapshot (folder, false)))
             std::this_thread::sleep_for (std::chrono::microseconds (200));
     }
 

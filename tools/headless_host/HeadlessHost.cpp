@@ -31,9 +31,10 @@
 //
 // Each path names the file the system opens for it (HostOptions.h).
 // Everything it is given is checked before any work (InputFiles.h,
-// ParameterSettings.h, the targets in OutputFiles.h), and it replaces an
-// existing file only with a complete new one, once every output of the run
-// is written: a run that fails or is stopped leaves the old files whole.
+// ParameterSettings.h, the targets in OutputFiles.h, whose temporary files
+// are opened first), and it replaces an existing file only with a complete
+// new one, once every output of the run is written: a run that fails or is
+// stopped leaves the old files whole and removes the folders it made.
 
 #include "Folders.h"
 #include "GuitarPhrase.h"
@@ -54,6 +55,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
+
     struct RenderResult
     {
         juce::AudioBuffer<float> audio;
@@ -191,22 +193,25 @@ namespace
     }
 
     // Every file the run will write is checked before any work: each can be
-    // replaced, and the state goes to a file of its own.
-    void checkOutputs (const Options& o)
+    // replaced, and the state goes to a file of its own. The outputs are
+    // then opened, which shows that each folder takes a new file.
+    juce::Array<juce::File> checkedOutputs (const Options& o)
     {
-        const auto renders = renderFiles (o);
-        for (const auto& file : renders)
+        auto files = renderFiles (o);
+        for (const auto& file : files)
             checkTarget (file);
         if (o.saveState == juce::File())
-            return;
+            return files;
 
         const auto state = o.saveState.getFullPathName();
         if (o.processesAFile() && isSameFile (o.saveState, o.input))
             fail ("--save-state " + state + " is the input file");
-        for (const auto& file : renders)
+        for (const auto& file : files)
             if (isSameFile (o.saveState, file))
                 fail ("--save-state " + state + " is the output file");
         checkTarget (o.saveState);
+        files.add (o.saveState);
+        return files;
     }
 
     // Each file of the five-pedal render is named after its pedal type.
@@ -237,17 +242,16 @@ namespace
                      what.toRawUTF8(), audioSeconds, r.secondsInProcessBlock * 1000.0, factor);
     }
 
-    int processFile (const Options& o)
+    int processFile (const Options& o, OutputSet& outputs)
     {
         const auto input = readWav (o.input);
         const auto state = o.loadState != juce::File() ? readState (o.loadState) : juce::MemoryBlock();
         const auto settings = parseSettings (*createUnpreparedProcessor(), o, input.audio.getNumSamples(), input.rate);
         auto processor = createProcessor (o, input.audio.getNumChannels(), input.rate, state, settings.initial);
         const auto result = render (*processor, input.audio, input.rate, o.blockSize, settings.automation, o.realtime);
-        OutputSet outputs;
-        outputs.addWav (o.output, result.audio, input.rate);
+        outputs.writeWav (o.output, result.audio, input.rate);
         if (o.saveState != juce::File())
-            outputs.addData (o.saveState, stateOf (*processor));
+            outputs.writeData (o.saveState, stateOf (*processor));
         outputs.commit();
         report (o, o.output.getFileName(), result, input.rate);
         return 0;
@@ -255,15 +259,14 @@ namespace
 
     // The built-in phrase through each of the five pedal types. The settings
     // are checked before anything is written, so a bad one leaves no files.
-    int renderPhrase (const Options& o)
+    int renderPhrase (const Options& o, OutputSet& outputs)
     {
         const auto state = o.loadState != juce::File() ? readState (o.loadState) : juce::MemoryBlock();
         const auto probe = createUnpreparedProcessor();
         const auto phrase = makeGuitarPhrase (o.rate, o.channels);
         const auto settings = parseSettings (*probe, o, phrase.getNumSamples(), o.rate);
         refusePedalTypeChanges (*probe, settings);
-        OutputSet outputs;
-        outputs.addWav (renderFile (o, "phrase"), phrase, o.rate);
+        outputs.writeWav (renderFile (o, "phrase"), phrase, o.rate);
 
         double totalAudio = 0.0, totalProcessing = 0.0;
         for (const auto& type : pedalTypes)
@@ -273,13 +276,13 @@ namespace
             auto processor = createProcessor (o, o.channels, o.rate, state, initial);
             const auto result = render (*processor, phrase, o.rate, o.blockSize, settings.automation, o.realtime);
             const auto file = renderFile (o, type);
-            outputs.addWav (file, result.audio, o.rate);
+            outputs.writeWav (file, result.audio, o.rate);
             report (o, file.getFileName(), result, o.rate);
             totalAudio += result.audio.getNumSamples() / o.rate;
             totalProcessing += result.secondsInProcessBlock;
 
             if (o.saveState != juce::File() && type == pedalTypes[pedalTypes.size() - 1])
-                outputs.addData (o.saveState, stateOf (*processor));
+                outputs.writeData (o.saveState, stateOf (*processor));
         }
         outputs.commit();
 
@@ -295,6 +298,6 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceSystem;
     handleTerminatingSignals();
     const auto options = parseOptions (argc, argv);
-    checkOutputs (options);
-    return options.processesAFile() ? processFile (options) : renderPhrase (options);
+    OutputSet outputs (checkedOutputs (options));
+    return options.processesAFile() ? processFile (options, outputs) : renderPhrase (options, outputs);
 }

@@ -5,7 +5,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +36,25 @@ namespace
     {
         return std::filesystem::u8path (file.getFullPathName().toRawUTF8());
     }
+
+    // CAP_FOWNER among the process's effective capabilities (root's, as a rule).
+    bool mayActForAnyOwner()
+    {
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+        return ::syscall (SYS_capget, &header, data) == 0 && (data[CAP_TO_INDEX (CAP_FOWNER)].effective & CAP_TO_MASK (CAP_FOWNER)) != 0;
+    }
+
+    // In a folder with the sticky bit the system lets a file be replaced only
+    // by its owner, the folder's owner, or a process with CAP_FOWNER.
+    bool stickyFolderForbidsReplacing (const juce::File& target, const struct stat& file)
+    {
+        struct stat folder;
+        if (::stat (target.getParentDirectory().getFullPathName().toRawUTF8(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0)
+            return false;
+        const auto user = ::geteuid();
+        return file.st_uid != user && folder.st_uid != user && ! mayActForAnyOwner();
+    }
 }
 
 void checkTarget (const juce::File& target)
@@ -50,6 +72,8 @@ void checkTarget (const juce::File& target)
         fail (path + " is " + kindOf (st.st_mode) + ", not a regular file: it is left as it is");
     if ((st.st_mode & 0222) == 0 || ::access (path.toRawUTF8(), W_OK) != 0)
         fail (path + " is write-protected: it is left as it is");
+    if (stickyFolderForbidsReplacing (target, st))
+        fail (path + " belongs to another user in a folder with the sticky bit, where only its owner may replace it: it is left as it is");
 }
 
 bool isSameFile (const juce::File& a, const juce::File& b)
@@ -66,12 +90,14 @@ class PendingOutput
 public:
     explicit PendingOutput (const juce::File& t) : target (t)
     {
-        if (const auto made = target.getParentDirectory().createDirectory(); made.failed())
-            failWith (made.getErrorMessage());
+        if (const int error = makeFolders (target.getParentDirectory()); error != 0)
+            failWith (describeError (error));
         file = std::make_unique<TemporaryFile> (target);
         if (file->descriptor() < 0)
             failWith ("cannot make a file in its folder: " + describeError (errno));
     }
+
+    const juce::File& getTarget() const { return target; }
 
     bool write (const void* data, size_t size)
     {
@@ -113,12 +139,7 @@ public:
             failWith (describeError (error));
     }
 
-    void commit()
-    {
-        checkTarget (target);
-        if (const int renamed = file->renameOverTarget(); renamed != 0)
-            fail ("cannot replace " + target.getFullPathName() + ": " + describeError (renamed));
-    }
+    int renameOverTarget() { return file->renameOverTarget(); }
 
     [[noreturn]] void failWith (const juce::String& cause)
     {
@@ -147,12 +168,25 @@ namespace
     };
 }
 
-OutputSet::OutputSet() = default;
+OutputSet::OutputSet (const juce::Array<juce::File>& targets)
+{
+    for (const auto& target : targets)
+        outputs.push_back (std::make_unique<PendingOutput> (target));
+}
+
 OutputSet::~OutputSet() = default;
 
-void OutputSet::addWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate)
+PendingOutput& OutputSet::outputFor (const juce::File& target)
 {
-    auto& output = *outputs.emplace_back (std::make_unique<PendingOutput> (target));
+    for (auto& output : outputs)
+        if (output->getTarget() == target)
+            return *output;
+    fail ("no output was opened for " + target.getFullPathName());
+}
+
+void OutputSet::writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate)
+{
+    auto& output = outputFor (target);
     {
         auto stream = std::make_unique<PendingStream> (output);
         std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -170,16 +204,36 @@ void OutputSet::addWav (const juce::File& target, const juce::AudioBuffer<float>
     output.finish();
 }
 
-void OutputSet::addData (const juce::File& target, const juce::MemoryBlock& data)
+void OutputSet::writeData (const juce::File& target, const juce::MemoryBlock& data)
 {
-    auto& output = *outputs.emplace_back (std::make_unique<PendingOutput> (target));
+    auto& output = outputFor (target);
     output.write (data.getData(), data.getSize());
     output.finish();
 }
 
+// Every target is checked again before the first is replaced (the render may
+// have taken minutes): a run refused here has replaced nothing. Should a
+// rename still fail, the message names the files already replaced.
 void OutputSet::commit()
 {
     for (auto& output : outputs)
-        output->commit();
+    {
+        checkTarget (output->getTarget());
+        const auto folder = output->getTarget().getParentDirectory().getFullPathName();
+        if (::faccessat (AT_FDCWD, folder.toRawUTF8(), W_OK | X_OK, AT_EACCESS) != 0)
+            fail ("cannot replace " + output->getTarget().getFullPathName() + ": " + describeError (errno) + " (no file was replaced)");
+    }
+
+    juce::StringArray replaced;
+    for (auto& output : outputs)
+    {
+        const auto target = output->getTarget().getFullPathName();
+        if (const int renamed = output->renameOverTarget(); renamed != 0)
+            fail ("cannot replace " + target + ": " + describeError (renamed)
+                  + (replaced.isEmpty() ? juce::String (" (no file was replaced)")
+                                        : " (already replaced: " + replaced.joinIntoString (", ") + ")"));
+        replaced.add (target);
+    }
     outputs.clear();
+    outputsInPlace();
 }

@@ -7,14 +7,17 @@
 
 // The files the headless host writes: 32-bit float WAV renders and state
 // chunks. Each goes to a temporary file beside its target (TemporaryFiles.h),
-// every write checked and the whole flushed to disk, and the targets are
-// replaced only once every output of the run is complete: a run that fails
-// or is stopped leaves each existing file as it was.
+// made before any work, so an output whose folder takes no new file is
+// refused at once; every write is checked and the whole flushed to disk, and
+// the targets are replaced only once every output of the run is complete: a
+// run that fails or is stopped leaves each existing file, and the folders,
+// as they were.
 
 // Refuses (fails with a message) an existing target that is not a regular
-// file, or that is write-protected (no write permission for the user, or for
-// anyone): such a file is left as it is. A missing target is fine; its folder
-// is made when it is written.
+// file, that is write-protected (no write permission for the user, or for
+// anyone), or that the system would not let the user replace (a file of
+// another user in a folder with the sticky bit, as /tmp): such a file is left
+// as it is. A missing target is fine; its folder is made when it is opened.
 void checkTarget (const juce::File& target);
 
 // The same file by name or, when both exist, by identity (a link, a hard
@@ -24,19 +27,23 @@ bool isSameFile (const juce::File& a, const juce::File& b);
 
 class PendingOutput;
 
-// The outputs of a run: each is written in full when added (failing with a
-// message that names the target and the cause), and commit() renames them
-// over their targets. Anything not committed is removed.
+// The outputs of a run. Made with every target, it makes each target's
+// missing folders and opens its temporary file, failing with a message that
+// names the target and the cause. Each is then written in full (write*), and
+// commit() checks every target again and then renames each over its target.
+// Anything not committed is removed, with the folders made for it.
 class OutputSet
 {
 public:
-    OutputSet();
+    explicit OutputSet (const juce::Array<juce::File>& targets);
     ~OutputSet();
 
-    void addWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate);
-    void addData (const juce::File& target, const juce::MemoryBlock& data);
+    void writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate);
+    void writeData (const juce::File& target, const juce::MemoryBlock& data);
     void commit();
 
 private:
+    PendingOutput& outputFor (const juce::File& target);
+
     std::vector<std::unique_ptr<PendingOutput>> outputs;
 };

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -19,6 +20,34 @@ namespace
     char paths[maxFiles][maxPathBytes];
     std::atomic<bool> pending[maxFiles];
     std::atomic<int> slotsTaken { 0 };
+
+    // The folders made for the outputs, one chain per call of makeFolders:
+    // the innermost folder's path, and the length of the part of it that was
+    // there before. Filled the same way as the files' slots.
+    struct MadeFolders
+    {
+        char path[maxPathBytes];
+        std::atomic<size_t> existing;
+        std::atomic<bool> pending;
+    };
+    MadeFolders madeFolders[maxFiles];
+    std::atomic<int> madeFoldersTaken { 0 };
+
+    void removeMadeFolders (const MadeFolders& made) noexcept
+    {
+        char path[maxPathBytes];
+        size_t length = std::strlen (made.path);
+        std::memcpy (path, made.path, length + 1);
+        // Upwards while each is removed, or not made yet (a signal came
+        // while the chain was being made): rmdir takes only an empty folder,
+        // and not a link.
+        while (length > made.existing && (::rmdir (path) == 0 || errno == ENOENT))
+        {
+            while (length > 0 && path[length - 1] != '/')
+                --length;
+            path[--length] = '\0';
+        }
+    }
 
     // The permissions of the existing target, or those a new file gets (the
     // file creation mask is read once: reading it means setting it).
@@ -99,11 +128,68 @@ int TemporaryFile::renameOverTarget()
     return 0;
 }
 
+int makeFolders (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName().toStdString();
+
+    // The part that exists, folder by folder from the root.
+    size_t existing = 0;
+    for (size_t end = 1; end <= path.size(); ++end)
+    {
+        if (end < path.size() && path[end] != '/')
+            continue;
+        struct stat st;
+        if (::stat (path.substr (0, end).c_str(), &st) != 0)
+        {
+            if (errno != ENOENT)
+                return errno;
+            break;
+        }
+        if (! S_ISDIR (st.st_mode))
+            return ENOTDIR;
+        existing = end;
+    }
+    if (existing == path.size())
+        return 0;
+
+    const int slot = madeFoldersTaken.fetch_add (1);
+    if (slot >= maxFiles || path.size() >= maxPathBytes)
+        return slot >= maxFiles ? EMFILE : ENAMETOOLONG;
+    auto& made = madeFolders[slot];
+    std::memcpy (made.path, path.c_str(), path.size() + 1);
+    made.existing = existing;
+    made.pending = true;
+
+    for (size_t end = existing + 1; end <= path.size(); ++end)
+    {
+        if (end < path.size() && path[end] != '/')
+            continue;
+        if (::mkdir (path.substr (0, end).c_str(), 0777) != 0)
+        {
+            const int error = errno;
+            struct stat st;
+            if (error != EEXIST || ::stat (path.substr (0, end).c_str(), &st) != 0 || ! S_ISDIR (st.st_mode))
+                return error;
+            made.existing = end; // made meanwhile by someone else: theirs
+        }
+    }
+    return 0;
+}
+
 void removeTemporaryFiles() noexcept
 {
     for (int i = 0; i < maxFiles; ++i)
         if (pending[i])
             ::unlink (paths[i]);
+    for (int i = std::min (maxFiles, madeFoldersTaken.load()) - 1; i >= 0; --i)
+        if (madeFolders[i].pending)
+            removeMadeFolders (madeFolders[i]);
+}
+
+void outputsInPlace()
+{
+    for (auto& made : madeFolders)
+        made.pending = false;
 }
 
 void handleTerminatingSignals()

@@ -31,9 +31,19 @@ private:
     JUCE_DECLARE_NON_COPYABLE (TemporaryFile)
 };
 
-// Removes every temporary file not yet renamed. Async-signal-safe: the
-// signal handlers call it, and so does fail().
+// Makes a folder and the missing folders above it, remembering the ones it
+// made until keepMadeFolders(); 0, or the error. An existing folder, or a
+// link to one, is used as it is.
+int makeFolders (const juce::File& folder);
+
+// Removes every temporary file not yet renamed, then the folders made for
+// them that are still empty folders, innermost first: never a folder that
+// was there before, nor a link. Async-signal-safe: the signal handlers call
+// it, and so does fail().
 void removeTemporaryFiles() noexcept;
+
+// Once every output is in place: the folders made for them stay.
+void outputsInPlace();
 
 // Removes the temporary files on Ctrl-C, SIGTERM and SIGHUP (unless the
 // signal is ignored, as under nohup) and then ends as the signal does; and
