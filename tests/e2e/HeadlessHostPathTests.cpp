@@ -1,8 +1,8 @@
 // The headless host's paths as the system takes them: each names the file
 // the system opens for it (links followed, ".." taken after them, "~" a plain
 // name), relative names need a working folder, an output's folder must take
-// a new file before any work starts, and every replacement must be
-// permitted before the first one.
+// a new file before any work starts, every replacement must be permitted
+// before the first one, and a report nobody reads is no failure.
 
 #include "E2ESupport.h"
 
@@ -346,6 +346,42 @@ namespace
             for (const auto& file : shared.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
                 after[file.getFullPathName().toStdString()] = file.loadFileAsString();
             EXPECT_TRUE (after == before);
+        }
+    }
+
+    // The report written to a pipe whose reader has gone: the render is
+    // complete and in place, so the run succeeds (exit status 0, not ended by
+    // SIGPIPE), with the report on standard output alone or with the errors.
+    TEST (HeadlessHostPaths, AReportNobodyReadsAfterACompleteRenderIsNoFailure)
+    {
+        e2e::TempFolder temp;
+        e2e::writeWav (at (temp, "in.wav"), e2e::pluckedNotes (2, (int) rate / 4, rate), rate);
+
+        struct Case
+        {
+            juce::StringArray args;
+            const char* written;
+            bool errorsToo;
+        };
+        const Case cases[] = {
+            { { "--input", "in.wav", "--output", "o.wav" }, "o.wav", false },
+            { { "--input", "in.wav", "--output", "o.wav", "--save-state", "s.state" }, "o.wav", true },
+            { { "--output-dir", "renders", "--channels", "1" }, "renders/Pro.wav", false },
+            { { "--output-dir", "renders", "--channels", "1" }, "renders/Pro.wav", true },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.args.joinIntoString (" ") + (c.errorsToo ? " (errors too)" : ""));
+            int pipe[2];
+            ASSERT_EQ (::pipe2 (pipe, O_CLOEXEC), 0);
+            ::close (pipe[0]);
+            const auto run = runHost (temp.folder, inFolder, c.args, false, pipe[1], c.errorsToo);
+            ::close (pipe[1]);
+            EXPECT_TRUE (run.exitedWith (0)) << (WIFSIGNALED (run.status) ? strsignal (WTERMSIG (run.status)) : "exit status") << " "
+                                             << (WIFEXITED (run.status) ? WEXITSTATUS (run.status) : -1);
+            EXPECT_GT (channelsOf (at (temp, c.written)), 0);
+            at (temp, c.written).deleteFile();
         }
     }
 }

@@ -195,13 +195,18 @@ namespace
         return chunk;
     }
 
-    // The host as a process of its own whose id the test knows, to signal it.
+    // The host as a process of its own whose id the test knows, to signal it:
+    // /bin/sh sets no core file (SIGQUIT would leave one) and execs the host
+    // in its place, with each signal's default action, as from a shell.
     struct SpawnedHost
     {
         explicit SpawnedHost (juce::StringArray args)
         {
             args.insert (0, "--quiet");
             args.insert (0, e2e::hostExecutable().getFullPathName());
+            args.insert (0, "ulimit -c 0; exec \"$0\" \"$@\"");
+            args.insert (0, "-c");
+            args.insert (0, "/bin/sh");
             std::vector<std::string> strings;
             for (const auto& a : args)
                 strings.push_back (a.toStdString());
@@ -214,9 +219,16 @@ namespace
             posix_spawn_file_actions_init (&actions);
             posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
             posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-            if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            posix_spawnattr_t attributes;
+            posix_spawnattr_init (&attributes);
+            sigset_t defaults;
+            sigfillset (&defaults);
+            posix_spawnattr_setsigdefault (&attributes, &defaults);
+            posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+            if (posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0)
                 pid = -1;
             posix_spawn_file_actions_destroy (&actions);
+            posix_spawnattr_destroy (&attributes);
         }
 
         ~SpawnedHost()
@@ -701,8 +713,9 @@ namespace
 
     // A host stopped by a signal the moment it starts to write leaves each
     // previous output as it was or, when the signal came too late, as the
-    // whole new render: never anything in between. After Ctrl-C or SIGTERM
-    // nothing else is left behind; after SIGKILL only a temporary file may be.
+    // whole new render: never anything in between. After Ctrl-C, SIGTERM,
+    // SIGQUIT or SIGPIPE nothing else is left behind; after SIGKILL only a
+    // temporary file may be.
     TEST (HeadlessHost, AHostKilledWhileWritingLeavesThePreviousOutputsWhole)
     {
         struct Case
@@ -710,7 +723,8 @@ namespace
             int signal;
             bool phraseRender; // else a take processed in place
         };
-        const Case cases[] = { { SIGINT, false }, { SIGTERM, false }, { SIGKILL, false }, { SIGINT, true }, { SIGKILL, true } };
+        const Case cases[] = { { SIGINT, false }, { SIGTERM, false }, { SIGQUIT, false }, { SIGPIPE, false }, { SIGKILL, false },
+                               { SIGINT, true },  { SIGQUIT, true },  { SIGKILL, true } };
 
         for (const auto& c : cases)
         {

@@ -190,12 +190,13 @@ void outputsInPlace()
 {
     for (auto& made : madeFolders)
         made.pending = false;
+    std::signal (SIGPIPE, SIG_IGN);
 }
 
 void handleTerminatingSignals()
 {
     std::signal (SIGXFSZ, SIG_IGN);
-    for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE })
     {
         struct sigaction action {};
         if (::sigaction (signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN)

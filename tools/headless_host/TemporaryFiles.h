@@ -5,8 +5,8 @@
 // A file written next to its target and renamed over it once complete, so
 // the target is only ever the old file or the whole new one. The host removes
 // such files however it ends short of the rename: on an error, and on Ctrl-C,
-// SIGTERM or SIGHUP. After SIGKILL one may remain, named ".NAME.tmp-XXXXXX"
-// beside the target.
+// SIGTERM, SIGHUP, SIGQUIT or SIGPIPE. After SIGKILL one may remain, named
+// ".NAME.tmp-XXXXXX" beside the target.
 class TemporaryFile
 {
 public:
@@ -42,11 +42,13 @@ int makeFolders (const juce::File& folder);
 // it, and so does fail().
 void removeTemporaryFiles() noexcept;
 
-// Once every output is in place: the folders made for them stay.
+// Once every output is in place: the folders made for them stay, and a
+// closed pipe can only lose the report, so SIGPIPE is ignored from then on (a
+// write to it fails, which the report does not check) and the run succeeds.
 void outputsInPlace();
 
-// Removes the temporary files on Ctrl-C, SIGTERM and SIGHUP (unless the
-// signal is ignored, as under nohup) and then ends as the signal does; and
-// ignores SIGXFSZ, so a write past the file size limit fails as an error
-// instead of ending the process.
+// Removes the temporary files on Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE
+// (unless the signal is ignored, as under nohup) and then ends as the signal
+// does; and ignores SIGXFSZ, so a write past the file size limit fails as an
+// error instead of ending the process.
 void handleTerminatingSignals();
