@@ -27,7 +27,8 @@
 //
 // Like a plug-in wrapper, it holds the processor's callback lock for every
 // block and outputs silence while the processor is suspended; between blocks
-// it runs the message loop, so timers fire as they would in a host.
+// it delivers the queued messages (offline every 50 ms of audio, without
+// waiting for more), so timers fire as they would in a host.
 //
 // Each path names the file the system opens for it (HostOptions.h).
 // Everything it is given is checked before any work (InputFiles.h,
@@ -53,8 +54,24 @@
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
+namespace juce
+{
+    // JUCE's Linux message loop (juce_linux_Messaging.cpp): delivers what is
+    // queued and returns false when nothing is, without waiting. JUCE's own
+    // plug-in wrappers declare it the same way to run a host's event loop.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
+    // Every message queued by now, delivered without sleeping (as
+    // runDispatchLoopUntil does, a millisecond, whenever the queue is empty).
+    void deliverPendingMessages()
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+    }
 
     struct RenderResult
     {
@@ -109,12 +126,11 @@ namespace
                 while (std::chrono::steady_clock::now() < due)
                     juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
             }
-            else
+            else if ((start + n) / messageLoopInterval != start / messageLoopInterval)
             {
-                // Offline the message loop runs every 50 ms of audio (each pass
-                // may sleep a millisecond when the queue is empty).
-                if ((start + n) / messageLoopInterval != start / messageLoopInterval)
-                    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+                // Offline, the messages queued are delivered every 50 ms of
+                // audio, and the render goes on at once.
+                deliverPendingMessages();
             }
         }
 
