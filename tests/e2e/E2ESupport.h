@@ -1,7 +1,8 @@
 #pragma once
 
 // Shared helpers of the end-to-end tests: where the built artefacts are, a
-// temporary folder per test, WAV files and a deterministic test signal.
+// temporary folder per test, WAV files, a deterministic test signal and the
+// headless host run as a user runs it.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -146,6 +147,41 @@ namespace e2e
         for (int c = 0; c < d.getNumChannels(); ++c)
             d.addFrom (c, 0, b, c, 0, d.getNumSamples(), -1.0f);
         return rms (d) / std::max (rms (a), 1e-12f);
+    }
+
+    struct HostRun
+    {
+        int exitCode = -1;
+        juce::String errors; // what the host wrote to stderr
+    };
+
+    // Runs the built headless host with --quiet and these arguments, each one
+    // argv entry, spaces included ("oversampling=8 x@1.5"): no shell, so no
+    // quoting. `limits` are shell ulimit commands ("ulimit -f 8"): the host
+    // then runs under /bin/sh, which sets them (and no core file) and waits
+    // for it, so a host killed by a signal exits with 128 + its number (where
+    // ChildProcess would report 0).
+    inline HostRun runHost (juce::StringArray args, const juce::String& limits = {})
+    {
+        args.insert (0, "--quiet");
+        args.insert (0, hostExecutable().getFullPathName());
+        if (limits.isNotEmpty())
+        {
+            args.insert (0, "ulimit -c 0; " + limits + "; \"$0\" \"$@\"");
+            args.insert (0, "-c");
+            args.insert (0, "/bin/sh");
+        }
+        juce::ChildProcess child;
+        HostRun run;
+        if (! child.start (args, juce::ChildProcess::wantStdErr))
+        {
+            ADD_FAILURE() << "cannot start " << args[0];
+            return run;
+        }
+        run.errors = child.readAllProcessOutput();
+        EXPECT_TRUE (child.waitForProcessToFinish (60000)) << args.joinIntoString (" ");
+        run.exitCode = (int) child.getExitCode();
+        return run;
     }
 
     // Runs a copy of the input through the plug-in in host-sized blocks.

@@ -2,10 +2,10 @@
 
 #include "HostOptions.h"
 #include "PluginProcessor.h"
+#include "WavChunks.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <cstring>
 #include <filesystem>
 
 namespace
@@ -36,14 +36,16 @@ namespace
         return stream;
     }
 
-    // A RIFF (or RF64) file of the WAVE form, whatever its encoding.
-    bool isWaveFile (const juce::File& file)
+    // The encodings the reader reads exactly: 8-, 16-, 24- and 32-bit PCM
+    // (also the 12 or 20 bits of an extensible format in 16- or 24-bit
+    // containers) and 32-bit float, in frames as wide as their samples. It
+    // would read other widths as silence, floats of other widths as
+    // integers, and wider frames at the wrong places.
+    bool readsExactly (const juce::AudioFormatReader& reader, int blockAlign)
     {
-        char header[12] = {};
-        juce::FileInputStream in (file);
-        return in.read (header, sizeof (header)) == (int) sizeof (header)
-               && (std::memcmp (header, "RIFF", 4) == 0 || std::memcmp (header, "RF64", 4) == 0)
-               && std::memcmp (header + 8, "WAVE", 4) == 0;
+        const auto bits = reader.bitsPerSample;
+        const bool width = reader.usesFloatingPointData ? bits == 32 : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+        return width && blockAlign == (int) (reader.numChannels * bits / 8);
     }
 
     // The whole frames the data chunk really holds. The framework maps a
@@ -80,15 +82,23 @@ namespace
 InputAudio readWav (const juce::File& file)
 {
     const auto path = file.getFullPathName();
-    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (open (file).release(), true));
-    if (reader == nullptr)
-        fail ("cannot read " + path + ": "
-              + (isWaveFile (file) ? "an encoding the host does not read (it reads 8-, 16-, 24- and 32-bit PCM and 32-bit float)"
-                                   : "not a WAV file"));
+    auto stream = open (file);
+    const auto chunks = walkWavChunks (*stream, path);
+    if (! chunks.isWave)
+        fail ("cannot read " + path + ": not a WAV file");
+    if (chunks.fault.isNotEmpty())
+        fail (chunks.fault);
+
+    stream->setPosition (0);
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (stream.release(), true));
+    if (reader == nullptr || ! readsExactly (*reader, chunks.blockAlign))
+        fail ("cannot read " + path + ": an encoding the host does not read (it reads 8-, 16-, 24- and 32-bit PCM and 32-bit float)");
     if (reader->numChannels != 1 && reader->numChannels != 2)
         fail ("cannot read " + path + ": " + juce::String (reader->numChannels) + " channels (only mono and stereo files can be processed)");
     if (! isSupportedRate (reader->sampleRate))
         fail (path + " is at " + juce::String ((juce::int64) reader->sampleRate) + " Hz; " + supportedRates());
+    if (reader->lengthInSamples == 0)
+        fail (noAudioFound (path, "its data chunk holds no whole frame"));
 
     const auto held = framesHeld (file);
     if (held < reader->lengthInSamples)

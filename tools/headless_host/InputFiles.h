@@ -12,8 +12,10 @@ struct InputAudio
     double rate = 0.0;
 };
 
-// A mono or stereo WAV file at a rate the processor runs at; fails with a
-// message naming the file and the fault otherwise.
+// A mono or stereo WAV file in an encoding the host reads exactly, at a rate
+// the processor runs at, with at least one frame of audio where its chunks
+// lead (WavChunks.h); fails with a message naming the file and the fault
+// otherwise.
 InputAudio readWav (const juce::File& file);
 
 // A full state of the plug-in as --save-state writes it; fails with a message
