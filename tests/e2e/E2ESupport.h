@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace e2e
 {
@@ -182,6 +187,34 @@ namespace e2e
         EXPECT_TRUE (child.waitForProcessToFinish (60000)) << args.joinIntoString (" ");
         run.exitCode = (int) child.getExitCode();
         return run;
+    }
+
+    // Starts argv[0] as a shell starts a command, every signal at its default
+    // action, with standard output and error on the given descriptors (-1:
+    // /dev/null). The child's id, or -1 when it could not be started.
+    inline pid_t spawnWithDefaultSignals (char* const argv[], char* const envp[], int out, int err)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        for (const auto& [fd, target] : { std::pair { out, 1 }, std::pair { err, 2 } })
+        {
+            if (fd >= 0)
+                posix_spawn_file_actions_adddup2 (&actions, fd, target);
+            else
+                posix_spawn_file_actions_addopen (&actions, target, "/dev/null", O_WRONLY, 0);
+        }
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        sigset_t defaults;
+        sigfillset (&defaults);
+        posix_spawnattr_setsigdefault (&attributes, &defaults);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = -1;
+        if (posix_spawn (&pid, argv[0], &actions, &attributes, argv, envp) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+        posix_spawnattr_destroy (&attributes);
+        return pid;
     }
 
     // Runs a copy of the input through the plug-in in host-sized blocks.

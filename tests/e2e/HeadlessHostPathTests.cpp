@@ -10,7 +10,6 @@
 #include "PluginProcessor.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,26 +70,9 @@ namespace
             ADD_FAILURE() << "no pipe";
             return outcome;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        if (out >= 0)
-            posix_spawn_file_actions_adddup2 (&actions, out, 1);
-        else
-            posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2 (&actions, errorsToOut ? out : errors[1], 2);
-        // The signals' default actions, as a shell's command starts with.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init (&attributes);
-        sigset_t defaults;
-        sigfillset (&defaults);
-        posix_spawnattr_setsigdefault (&attributes, &defaults);
-        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
-        pid_t pid = -1;
-        const int spawned = posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy (&actions);
-        posix_spawnattr_destroy (&attributes);
+        const pid_t pid = e2e::spawnWithDefaultSignals (argv.data(), envp.data(), out, errorsToOut ? out : errors[1]);
         ::close (errors[1]);
-        if (spawned != 0)
+        if (pid < 0)
         {
             ::close (errors[0]);
             ADD_FAILURE() << "cannot start /bin/sh";

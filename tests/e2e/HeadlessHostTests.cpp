@@ -8,7 +8,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -25,38 +24,8 @@ namespace
     constexpr double rate = 48000.0;
     constexpr int hostBlockSize = 512; // the host's default block size
 
-    struct HostRun
-    {
-        int exitCode = -1;
-        juce::String errors; // what the host wrote to stderr
-    };
-
-    // Every argument goes to the host as one argv entry, spaces included
-    // ("oversampling=8 x@1.5"): no shell, so no quoting. `limits` are shell
-    // ulimit commands ("ulimit -f 8"): the host then runs under /bin/sh, which
-    // sets them (and no core file) and execs the host in its place.
-    HostRun runHost (juce::StringArray args, const juce::String& limits = {})
-    {
-        args.insert (0, "--quiet");
-        args.insert (0, e2e::hostExecutable().getFullPathName());
-        if (limits.isNotEmpty())
-        {
-            args.insert (0, "ulimit -c 0; " + limits + "; exec \"$0\" \"$@\"");
-            args.insert (0, "-c");
-            args.insert (0, "/bin/sh");
-        }
-        juce::ChildProcess child;
-        HostRun run;
-        if (! child.start (args, juce::ChildProcess::wantStdErr))
-        {
-            ADD_FAILURE() << "cannot start " << args[0];
-            return run;
-        }
-        run.errors = child.readAllProcessOutput();
-        EXPECT_TRUE (child.waitForProcessToFinish (60000)) << args.joinIntoString (" ");
-        run.exitCode = (int) child.getExitCode();
-        return run;
-    }
+    using e2e::HostRun;
+    using e2e::runHost;
 
     juce::AudioBuffer<float> readAudio (const juce::File& file)
     {
@@ -215,20 +184,7 @@ namespace
                 argv.push_back (a.data());
             argv.push_back (nullptr);
 
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init (&actions);
-            posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-            posix_spawnattr_t attributes;
-            posix_spawnattr_init (&attributes);
-            sigset_t defaults;
-            sigfillset (&defaults);
-            posix_spawnattr_setsigdefault (&attributes, &defaults);
-            posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
-            if (posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0)
-                pid = -1;
-            posix_spawn_file_actions_destroy (&actions);
-            posix_spawnattr_destroy (&attributes);
+            pid = e2e::spawnWithDefaultSignals (argv.data(), environ, -1, -1);
         }
 
         ~SpawnedHost()
