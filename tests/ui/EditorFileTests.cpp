@@ -417,6 +417,39 @@ TEST_F (EditorFiles, TheSettingsFileIsNeverWrittenThroughALink)
     EXPECT_EQ (bytesOf (settings()), expectedSettings[0]);
 }
 
+// Documents, or a folder below it on the way to the settings file or the
+// presets folder, is a link to a folder that is not there (a drive that is not
+// mounted now). Opening and closing the window, with a factory set to copy,
+// leaves the link as it was and makes nothing where it points: a settings
+// write on the way through it simply fails, and so does the copy.
+TEST_F (EditorFiles, OpeningAndClosingTheWindowLeavesALinkToAMissingFolderAlone)
+{
+    makeSet (firstSet(), "first");
+    const auto away = root.getChildFile ("Away");
+    ASSERT_TRUE (away.createDirectory());
+    const auto unmounted = away.getChildFile ("Unmounted");
+
+    const juce::File links[] = { documents, documents.getChildFile ("Vantik"), settings().getParentDirectory(),
+                                 presets().getParentDirectory(), presets() };
+    for (const auto& link : links)
+    {
+        SCOPED_TRACE (link.getFullPathName());
+        documents.deleteRecursively();
+        ASSERT_TRUE (link.getParentDirectory().createDirectory());
+        ASSERT_TRUE (unmounted.createSymbolicLink (link, true));
+
+        openQuietEditor().reset();
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (link.getLinkedTarget(), unmounted);
+        EXPECT_EQ (away.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing where it points";
+        if (settings().isAChildOf (link))
+            EXPECT_FALSE (settings().exists());
+        else
+            EXPECT_EQ (bytesOf (settings()), expectedSettings[0]) << "the copy could not be made";
+        link.deleteFile();
+    }
+}
+
 TEST_F (EditorFiles, TheCopiedFlagIsReadAsJuceReadsABoolean)
 {
     struct Case

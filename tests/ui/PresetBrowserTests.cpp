@@ -140,6 +140,10 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
     ASSERT_TRUE (root.getChildFile ("Note").replaceWithText ("a file, not a folder"));
     ASSERT_TRUE (literal ("~Old.txrp").replaceWithText ("old"));
 
+    // A link to a folder that is not there (a drive not mounted now).
+    const auto unmounted = outside.getChildFile ("Unmounted");
+    ASSERT_TRUE (unmounted.createSymbolicLink (root.getChildFile ("External"), true));
+
     // Where "\" is a name character, a name holding it has no stored path of
     // its own: stored, it would name the preset beside it.
     const bool backslashInNames = sep != "\\";
@@ -179,6 +183,9 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
         { "into a link out of the folder", root, "Link" + sep + "Lead", false, true, nothing, {} },
         { "standing in a link out of the folder", root.getChildFile ("Link"), "Lead", false, false, nothing, {} },
         { "a preset that links out of the folder", root, "Trap", false, true, nothing, {} },
+        { "through a link to a folder that is not there", root, "External" + sep + "Lead", false, true, nothing, {} },
+        { "deeper through a link to a folder that is not there", root, "External" + sep + "New" + sep + "Lead", false, true, nothing, {} },
+        { "standing in a link to a folder that is not there", root.getChildFile ("External"), "Lead", false, false, nothing, {} },
         { "a name starting with '~'", root, "~Ambient", true, true, writes, "~Ambient.txrp" },
         { "a folder step starting with '~'", root, "~Set" + sep + "Lead", true, true, writes, "~Set" + sep + "Lead.txrp" },
         { "an existing preset starting with '~'", root, "~Old", true, true, asks, "~Old.txrp" },
@@ -257,6 +264,30 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
 
     EXPECT_EQ (outside.getChildFile ("Target.txrp").loadFileAsString(), "target");
     EXPECT_EQ (filesBelow (sibling).size(), 0u);
+    EXPECT_EQ (root.getChildFile ("External").getLinkedTarget(), unmounted);
+    EXPECT_FALSE (unmounted.exists());
+}
+
+// "External" in the presets folder is a link to a folder that is not there.
+// A save forced through it (by the processor, or by the preset menu as the
+// prompts save) fails at once, and so does a second attempt: the link stays,
+// nothing appears where it points, and no real folder takes its place.
+TEST_F (PresetBrowser, NoSaveGoesThroughALinkToAMissingFolder)
+{
+    const auto link = root.getChildFile ("External");
+    const auto unmounted = outside.getChildFile ("Unmounted");
+    ASSERT_TRUE (unmounted.createSymbolicLink (link, true));
+
+    for (const juce::String path : { "External" + sep + "Lead.txrp", "External" + sep + "New" + sep + "Lead.txrp" })
+        for (int attempt = 1; attempt <= 2; ++attempt)
+        {
+            SCOPED_TRACE (path + ", attempt " + juce::String (attempt));
+            EXPECT_FALSE (processor.savePresetFile (juce::File (root.getFullPathName() + sep + path)));
+            EXPECT_FALSE (menu.savePreset (&processor, path));
+            EXPECT_TRUE (link.isSymbolicLink());
+            EXPECT_EQ (link.getLinkedTarget(), unmounted);
+            EXPECT_FALSE (unmounted.exists());
+        }
 }
 
 TEST_F (PresetBrowser, TheNestedPromptOverwritesOnOkAndReturnsToTheBrowserOnCancel)
