@@ -225,9 +225,11 @@ TEST_F (EditorFiles, ASavePresetThatCannotWriteSaysSo)
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 
-// Saving over needs a file inside the presets folder. A preset path that is
-// empty, names no file, names a folder or leads out of the folder (a host
-// state can carry any path) opens the save browser, and nothing is written.
+// Saving over needs a file inside the presets folder that a save may write.
+// A preset path that is empty, names no file, names a folder, leads out of
+// the folder (a host state can carry any path) or through a folder link,
+// which the preset menu never lists, opens the save browser, and nothing is
+// written.
 TEST_F (EditorFiles, SavePresetOpensTheSaveBrowserForAnythingButAFileOfTheFolder)
 {
     const auto outside = root.getChildFile ("Elsewhere").getChildFile ("Victim.txrp");
@@ -249,7 +251,8 @@ TEST_F (EditorFiles, SavePresetOpensTheSaveBrowserForAnythingButAFileOfTheFolder
     const auto climbing = up + up + up + up + "Elsewhere" + juce::File::getSeparatorString() + "Victim.txrp";
     ASSERT_EQ (presets().getChildFile (climbing), outside);
 
-    const juce::String paths[] = { outside.getFullPathName(), "", "Missing.txrp", "Folder.txrp", climbing };
+    const auto sep = juce::File::getSeparatorString();
+    const juce::String paths[] = { outside.getFullPathName(), "", "Missing.txrp", "Folder.txrp", climbing, "LinkSub" + sep + "Old.txrp" };
     for (const auto& path : paths)
     {
         SCOPED_TRACE (path);
@@ -258,12 +261,15 @@ TEST_F (EditorFiles, SavePresetOpensTheSaveBrowserForAnythingButAFileOfTheFolder
         editor->stopTimer();
         presets().deleteRecursively();
         presets().getChildFile ("Folder.txrp").createDirectory();
+        writeText (presets().getChildFile ("Sub").getChildFile ("Old.txrp"), "old");
+        ASSERT_TRUE (presets().getChildFile ("Sub").createSymbolicLink (presets().getChildFile ("LinkSub"), true));
 
         editor->handleOptionMenuResult (1);
         EXPECT_TRUE (panel<VantikPresetBrowser> (*editor, "savePresetBrowser_")->isVisible());
         EXPECT_FALSE (panel<VantikOverwriteComponent> (*editor, "overwritePresetComponent_")->isVisible());
         EXPECT_TRUE (presets().isDirectory());
         EXPECT_EQ (outside.loadFileAsString(), "keep me");
+        EXPECT_EQ (presets().getChildFile ("Sub").getChildFile ("Old.txrp").loadFileAsString(), "old");
     }
 }
 

@@ -140,9 +140,11 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
     ASSERT_TRUE (root.getChildFile ("Note").replaceWithText ("a file, not a folder"));
     ASSERT_TRUE (literal ("~Old.txrp").replaceWithText ("old"));
 
-    // A link to a folder that is not there (a drive not mounted now).
+    // A link to a folder that is not there (a drive not mounted now), and one
+    // to a folder inside, which the preset menu does not enter.
     const auto unmounted = outside.getChildFile ("Unmounted");
     ASSERT_TRUE (unmounted.createSymbolicLink (root.getChildFile ("External"), true));
+    ASSERT_TRUE (root.getChildFile ("Sub").createSymbolicLink (root.getChildFile ("LinkSub"), true));
 
     // Where "\" is a name character, a name holding it has no stored path of
     // its own: stored, it would name the preset beside it.
@@ -186,6 +188,9 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
         { "through a link to a folder that is not there", root, "External" + sep + "Lead", false, true, nothing, {} },
         { "deeper through a link to a folder that is not there", root, "External" + sep + "New" + sep + "Lead", false, true, nothing, {} },
         { "standing in a link to a folder that is not there", root.getChildFile ("External"), "Lead", false, false, nothing, {} },
+        { "through a link to a folder inside", root, "LinkSub" + sep + "Lead", false, true, nothing, {} },
+        { "over a preset through a link to a folder inside", root, "LinkSub" + sep + "Deep", false, true, nothing, {} },
+        { "standing in a link to a folder inside", root.getChildFile ("LinkSub"), "Lead", false, true, nothing, {} },
         { "a name starting with '~'", root, "~Ambient", true, true, writes, "~Ambient.txrp" },
         { "a folder step starting with '~'", root, "~Set" + sep + "Lead", true, true, writes, "~Set" + sep + "Lead.txrp" },
         { "an existing preset starting with '~'", root, "~Old", true, true, asks, "~Old.txrp" },
@@ -241,6 +246,7 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
             EXPECT_EQ (processor.getCurrentPresetPath(), c.written);
             EXPECT_EQ (menu.getCurrentItemPath(), c.written);
             EXPECT_EQ (menu.getText(), c.written.fromLastOccurrenceOf (sep, false, false).upToLastOccurrenceOf (".", false, false));
+            EXPECT_EQ (menu.getItemPath (menu.getCurrentItemId() - 1), written) << "what SAVE writes, the menu lists";
         }
         else
         {
