@@ -284,7 +284,7 @@ TEST_F (PresetBrowser, NoSaveGoesThroughALinkToAMissingFolder)
     const auto unmounted = outside.getChildFile ("Unmounted");
     ASSERT_TRUE (unmounted.createSymbolicLink (link, true));
 
-    for (const juce::String path : { "External" + sep + "Lead.txrp", "External" + sep + "New" + sep + "Lead.txrp" })
+    for (const auto& path : { "External" + sep + "Lead.txrp", "External" + sep + "New" + sep + "Lead.txrp" })
         for (int attempt = 1; attempt <= 2; ++attempt)
         {
             SCOPED_TRACE (path + ", attempt " + juce::String (attempt));
@@ -516,6 +516,75 @@ TEST_F (PresetBrowser, ASecondReturnActsOnNothingOnceThePanelHasClosed)
     EXPECT_FALSE (panel.isVisible());
     EXPECT_FALSE (prompt().isVisible());
     EXPECT_EQ (topModal(), nullptr);
+}
+
+// Hiding a panel hides the panels shown inside it. A second SAVE that writes
+// while the first one's error is up closes the browser with its error, and so
+// does closing it with the prompt, the new-folder panel or that panel's error
+// up: nothing of them stays shown or modal, and the browser opens again on
+// its own.
+TEST_F (PresetBrowser, HidingTheBrowserHidesThePanelsInsideIt)
+{
+    auto& newFolderPanel = *browser.getNewFolderComponent();
+    juce::Component* const nested[] = { &prompt(), &browser.getAlert(), &newFolderPanel, &newFolderPanel.getAlert() };
+    const auto closedWithAllInside = [&]
+    {
+        EXPECT_FALSE (browser.isVisible());
+        for (auto* panel : nested)
+            EXPECT_FALSE (panel->isVisible()) << panel->getName();
+        EXPECT_FALSE (newFolderPanel.isTimerRunning());
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+        browser.show();
+        for (auto* panel : nested)
+            EXPECT_FALSE (panel->isVisible()) << panel->getName();
+        EXPECT_EQ (topModal(), &browser);
+        browser.hide();
+    };
+
+    // The first SAVE fails (the preset became a folder under the prompt).
+    browser.show();
+    fileBrowser().setFileName ("Old");
+    browser.timerCallback();
+    save().triggerClick();
+    pump();
+    ASSERT_TRUE (prompt().isVisible());
+    ASSERT_TRUE (root.getChildFile ("Old.txrp").deleteFile());
+    ASSERT_TRUE (root.getChildFile ("Old.txrp").createDirectory());
+    child<juce::Button> (prompt(), "OK")->triggerClick();
+    pump();
+    ASSERT_TRUE (browser.getAlert().isVisible());
+
+    // The second writes.
+    fileBrowser().setFileName ("New");
+    browser.timerCallback();
+    save().triggerClick();
+    pump();
+    EXPECT_TRUE (root.getChildFile ("New.txrp").existsAsFile());
+    closedWithAllInside();
+
+    struct Case { const char* label; std::function<void()> open; };
+    const Case cases[] = {
+        { "the prompt", [&] { prompt().askToOverwrite (root.getChildFile ("Sub").getChildFile ("Deep.txrp")); } },
+        { "the error", [&] { VantikOverwriteComponent::showSaveFailed (browser.getAlert(), root.getChildFile ("Lead.txrp")); } },
+        { "the new-folder panel", [&] { browser.newFolderButtonClicked(); } },
+        { "the new-folder panel's error", [&]
+          {
+              browser.newFolderButtonClicked();
+              newFolderPanel.getAlert().setMessage ("Couldn't create the folder! Try different name.");
+              newFolderPanel.getAlert().show (1, 1);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        browser.show();
+        c.open();
+        ASSERT_NE (topModal(), &browser);
+        browser.hide();
+        closedWithAllInside();
+    }
 }
 
 // The list shows what the preset menu lists, hidden folders and names
