@@ -7,10 +7,14 @@
 // opens; and the editor's own prompt.
 
 #include "Folders.h"
+#include "LookAndFeel_VantikJ5.h"
 #include "PanelTestSupport.h"
 #include "PluginProcessor.h"
 #include "VantikPresetBrowser.h"
 #include "VantikPresetMenu.h"
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -623,6 +627,81 @@ TEST_F (PresetBrowser, TheListShowsHiddenFoldersAndAClickNamesAnyPreset)
     browser.okButtonClicked();
     ASSERT_TRUE (prompt().isVisible());
     EXPECT_EQ (prompt().getPresetFile(), tilde);
+}
+
+// A folder named "~" and an account's name ("~root") is a folder of the
+// presets folder like any other: in the editor's look its row shows its own
+// name, and a double click or Return on it opens it, not that account's home
+// folder.
+TEST_F (PresetBrowser, AFolderNamedLikeAHomeFolderIsListedAndOpenedUnderItsOwnName)
+{
+    LookAndFeel_VantikJ5 lookAndFeel;
+    uitest::ScopedDefaultLookAndFeel installed (lookAndFeel);
+
+    juce::StringArray names { "~root", "~NoSuchAccount" };
+    if (const auto* account = getpwuid (getuid()))
+        names.addIfNotAlreadyThere ("~" + juce::String::fromUTF8 (account->pw_name));
+    for (const auto& name : names)
+        ASSERT_TRUE (juce::File (root.getFullPathName() + sep + name).createDirectory());
+
+    browser.show();
+    auto* display = fileBrowser().getDisplayComponent();
+    auto* listBox = dynamic_cast<juce::ListBox*> (display);
+    ASSERT_NE (listBox, nullptr);
+
+    struct Opening { const char* how; std::function<void (juce::Component& row)> open; };
+    const Opening openings[] = {
+        { "double click", [] (juce::Component& row)
+          {
+              const auto now = juce::Time::getCurrentTime();
+              row.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                      &row, &row, now, {}, now, 2, false));
+          } },
+        { "Return", [listBox] (juce::Component&) { listBox->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); } },
+    };
+
+    for (const auto& name : names)
+        for (const auto& opening : openings)
+        {
+            SCOPED_TRACE (name + ", " + opening.how);
+            const juce::File folder (root.getFullPathName() + sep + name);
+            fileBrowser().setRoot (root);
+            auto* list = loadedList (fileBrowser());
+            ASSERT_NE (list, nullptr);
+            pump();
+
+            int row = -1;
+            for (int i = 0; i < list->getNumFiles(); ++i)
+            {
+                juce::DirectoryContentsList::FileInfo info;
+                if (list->getFileInfo (i, info) && info.filename == name)
+                    row = i;
+            }
+            ASSERT_GE (row, 0);
+            auto* rowComponent = listBox->getComponentForRowNumber (row);
+            ASSERT_NE (rowComponent, nullptr);
+
+            // Drawn as the plain look draws a row of that very name.
+            const auto shown = uitest::snapshot (*rowComponent);
+            juce::Image expected (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
+            {
+                juce::Graphics g (expected);
+                juce::LookAndFeel_V3().drawFileBrowserRow (g, shown.getWidth(), shown.getHeight(), folder, name, nullptr,
+                                                           {}, {}, true, false, row, *display);
+            }
+            EXPECT_TRUE (sameImage (shown, expected));
+
+            listBox->selectRow (row);
+            opening.open (*rowComponent);
+            pump();
+            EXPECT_EQ (fileBrowser().getRoot(), folder);
+        }
+
+    fileBrowser().setRoot (root);
+    loadedList (fileBrowser());
+    pump();
+    uitest::writeSnapshot (uitest::snapshot (browser), "panel-save-browser-tilde-folders.png");
 }
 
 TEST_F (PresetBrowser, OpensInThePresetsFolderUnlessLeftInsideIt)
