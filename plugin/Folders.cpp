@@ -9,9 +9,31 @@ namespace torvane
     namespace
     {
         juce::File documentsOverride, commonDataOverride;
+    }
 
+    bool foldersToMake (const juce::File& file, juce::Array<juce::File>& folders)
+    {
+        folders.clearQuick();
+        auto folder = file.getParentDirectory();
+        for (; ! folder.exists(); folder = folder.getParentDirectory())
+        {
+            // A link that exists on its own, without its target.
+            if (folder.isSymbolicLink() || folder == folder.getParentDirectory())
+                break;
+            folders.add (folder);
+        }
+
+        if (folder.isDirectory())
+            return true;
+        folders.clearQuick();
+        return false;
+    }
+
+    namespace
+    {
         // The path with ".." removed and every symbolic link followed; links
-        // that point nowhere and paths that cannot be resolved give nothing.
+        // that point nowhere, paths through them or below a file, and paths
+        // that cannot be resolved give nothing.
         std::filesystem::path resolved (const juce::File& file)
         {
             namespace fs = std::filesystem;
@@ -24,9 +46,18 @@ namespace torvane
 
             fs::path result;
             if (fs::is_symlink (fs::symlink_status (path, error)))
+            {
                 result = fs::canonical (path, error);
+            }
             else
+            {
+                // The part that does not exist is taken as written, which is
+                // right only when the folders it names can be made.
+                juce::Array<juce::File> missing;
+                if (! fs::exists (path, error) && ! foldersToMake (file, missing))
+                    return {};
                 result = fs::weakly_canonical (path, error);
+            }
 
             return error ? fs::path() : result;
         }

@@ -38,12 +38,22 @@ namespace torvane
     // starts with '~' for a path in the home folder.)
     juce::File childOf (const juce::File& folder, const juce::String& name);
 
+    // The folders that writing a file at this place has to make: those above
+    // it that do not exist, innermost first, up to the nearest entry that
+    // does. False, with none, when no file can be made there: that entry is
+    // no folder (links followed), or a step on the way is a symbolic link
+    // whose target is missing (a drive or share that is not mounted now).
+    // Such a link does not "exist", yet no folder can be made in its place,
+    // and whatever were made through it would appear wherever it points.
+    bool foldersToMake (const juce::File& file, juce::Array<juce::File>& folders);
+
     // True when the file is the presets folder itself or lies below it, judged
     // on the resolved path: ".." steps removed and symbolic links followed, so
     // a sibling folder whose name merely starts like the presets folder's is
     // outside, and so is a link inside the folder that points out of it. A
-    // link that points nowhere counts as outside, because writing through it
-    // would create its target wherever that is.
+    // link that points nowhere, or a path through one, counts as outside,
+    // because writing through it would create its target wherever that is;
+    // so does a path below a file (foldersToMake: no file can be made there).
     bool isInsidePresetsFolder (const juce::File& file);
 
     // The presets folder and the one rule for the preset paths that programs,

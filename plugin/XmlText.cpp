@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace torvane
 {
@@ -442,28 +443,45 @@ namespace torvane
 
     bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file)
     {
-        // The folders the write has to make, innermost first: removed again
-        // when it fails, so a failed save leaves the folders as they were.
-        juce::Array<juce::File> madeFolders;
-        for (auto folder = file.getParentDirectory(); ! folder.exists() && folder != folder.getParentDirectory();
-             folder = folder.getParentDirectory())
-            madeFolders.add (folder);
+        namespace fs = std::filesystem;
+        const auto pathOf = [] (const juce::File& f) { return fs::u8path (f.getFullPathName().toRawUTF8()); };
 
-        const auto parent = file.getParentDirectory();
+        // A way through a link to nothing, or below a file, is refused before
+        // anything is made.
+        juce::Array<juce::File> missing;
+        if (! foldersToMake (file, missing))
+            return false;
+
+        // The folders this write made itself, outermost first: a failed write
+        // removes them again, and nothing else: not a folder that was there
+        // already or was made by another meanwhile, and never a link.
+        std::vector<fs::path> made;
         juce::File temporary;
         const auto fail = [&]
         {
             temporary.deleteFile();
-            for (const auto& folder : madeFolders)
-                folder.deleteFile();   // an empty folder only
+            for (auto folder = made.rbegin(); folder != made.rend(); ++folder)
+            {
+                std::error_code error;
+                if (fs::is_directory (fs::symlink_status (*folder, error)))
+                    fs::remove (*folder, error);   // an empty folder only
+            }
             return false;
         };
 
-        if (! parent.createDirectory())
-            return fail();
+        for (int i = missing.size(); --i >= 0;)
+        {
+            std::error_code error;
+            const auto folder = pathOf (missing.getReference (i));
+            if (fs::create_directory (folder, error))
+                made.push_back (folder);
+            else if (error)
+                return fail();
+        }
 
         // A short name of its own, hidden, that no preset pattern matches: a
         // name made from the file's own could be too long for the file system.
+        const auto parent = file.getParentDirectory();
         do
             temporary = childOf (parent, ".~" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp");
         while (temporary.exists());

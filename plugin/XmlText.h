@@ -69,7 +69,9 @@ namespace torvane
     // that fails leaves an existing file whole, a link in its place is
     // replaced rather than written through, and a file whose name is as long
     // as the file system allows is written too. Missing folders on the way
-    // are made, and removed again when the write fails. False when the file
-    // could not be written.
+    // are made, and when the write fails the folders it made are removed
+    // again, nothing else. A way through a link whose target is missing, or
+    // below a file, is refused at once, with nothing made anywhere
+    // (torvane::foldersToMake). False when the file could not be written.
     bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file);
 }

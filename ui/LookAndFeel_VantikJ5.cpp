@@ -133,6 +133,24 @@ void LookAndFeel_VantikJ5::drawTickBox (juce::Graphics& g, juce::Component& comp
     }
 }
 
+// The entry at the row's index is the row's own when the file the row was
+// given is the one JUCE builds from that entry's name (a tree of folders has
+// other lists, and keeps the name it gives).
+void LookAndFeel_VantikJ5::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file,
+                                               const juce::String& filename, juce::Image* icon,
+                                               const juce::String& fileSizeDescription,
+                                               const juce::String& fileTimeDescription, bool isDirectory,
+                                               bool isItemSelected, int itemIndex,
+                                               juce::DirectoryContentsDisplayComponent& display)
+{
+    juce::DirectoryContentsList::FileInfo entry;
+    const auto& list = display.directoryContentsList;
+    const bool ownEntry = list.getFileInfo (itemIndex, entry) && list.getFile (itemIndex) == file;
+    LookAndFeel_V3::drawFileBrowserRow (g, width, height, file, ownEntry ? entry.filename : filename, icon,
+                                        fileSizeDescription, fileTimeDescription, isDirectory, isItemSelected,
+                                        itemIndex, display);
+}
+
 juce::Button* LookAndFeel_VantikJ5::createFileBrowserGoUpButton()
 {
     auto* goUpButton = new juce::DrawableButton ("up", juce::DrawableButton::ImageOnButtonBackground);

@@ -27,6 +27,14 @@ public:
     // The file browser owns the button returned.
     juce::Button* createFileBrowserGoUpButton() override;
 
+    // A row of the file browser's list shows its entry's own name. (JUCE
+    // names the row after a file built from that name by getChildFile, which
+    // takes "~root" for the home folder of the account root.)
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File& file, const juce::String& filename,
+                             juce::Image* icon, const juce::String& fileSizeDescription,
+                             const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                             int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
+
     // JUCE's popup menus call drawPopupMenuBackgroundWithOptions, which
     // LookAndFeel_V2 forwards to this.
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;

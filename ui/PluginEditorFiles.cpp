@@ -51,13 +51,13 @@ void TorvaneXR7114AudioProcessorEditor::handleOptionMenuResult (int itemId)
     {
         case savePresetItem:
         {
-            // Saved over only when the current preset is a file inside the
-            // presets folder (the rule the save browser and the preset menu
-            // follow too); a path that is missing, empty or leads anywhere
-            // else (a host state can set any path) opens the save browser
-            // instead, which writes only inside the folder.
+            // Saved over only when the current preset is a file that a save
+            // may write (the preset menu's rule, which the save browser
+            // follows too); a path that is missing, empty, leads anywhere
+            // else (a host state can set any path) or through a folder link
+            // opens the save browser instead, which writes only such files.
             const auto file = torvane::resolvePresetPath (audioProcessor.getCurrentPresetPath());
-            if (file.existsAsFile())
+            if (file.existsAsFile() && presetMenu_->listedPathOf (file).isNotEmpty())
             {
                 overwritePresetComponent_->askToOverwrite (file);
             }

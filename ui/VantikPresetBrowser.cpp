@@ -47,16 +47,6 @@ void VantikPresetBrowser::show()
 
 namespace
 {
-    // The nearest part of the path that exists is a folder: the folders the
-    // save makes can be made.
-    bool liesBelowFolders (const juce::File& file)
-    {
-        auto existing = file.getParentDirectory();
-        while (! existing.exists() && existing != existing.getParentDirectory())
-            existing = existing.getParentDirectory();
-        return existing.isDirectory();
-    }
-
     bool namesFit (const juce::String& presetPath)
     {
         for (const auto& name : juce::StringArray::fromTokens (presetPath, juce::File::getSeparatorString(), {}))
@@ -81,10 +71,12 @@ juce::File VantikPresetBrowser::getSaveTarget() const
     if (! path.endsWith (torvane::presetFileExtension))
         path << torvane::presetFileExtension;
 
-    // A folder of that name is never written over.
+    // A folder of that name is never written over. Whatever else the save
+    // refuses, the menu's rule refuses (a way below a file or through a link
+    // to nothing included).
     const juce::File file (path);
     const auto presetPath = presetMenu->listedPathOf (file);
-    return presetPath.isNotEmpty() && namesFit (presetPath) && ! file.isDirectory() && liesBelowFolders (file) ? file : juce::File();
+    return presetPath.isNotEmpty() && namesFit (presetPath) && ! file.isDirectory() ? file : juce::File();
 }
 
 void VantikPresetBrowser::timerCallback()

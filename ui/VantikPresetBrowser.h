@@ -8,9 +8,11 @@
 // presets folder, ".txrp" appended to a name that does not end in it. A name
 // typed is a child of the current folder, literally. An existing preset is
 // written only after the nested prompt's OK. SAVE is enabled only where the
-// save can succeed and the preset menu then lists the preset: a file that a
-// stored preset path names exactly, not a folder, below no file, with names
-// the file system takes, no deeper than the menu shows. New Folder is enabled
+// save can succeed and the preset menu then lists the preset (its
+// listedPathOf, which every save follows): a file that a stored preset path
+// names exactly, not a folder, below no file, with names the file system
+// takes, no deeper than the menu shows, behind no folder link and through no
+// link to a folder that is not there. New Folder is enabled
 // only while the current folder is inside the presets folder, judged on
 // resolved paths (".." removed, links followed). The list shows hidden
 // folders and presets, as the preset menu does. A write that fails keeps the

@@ -123,11 +123,22 @@ bool VantikPresetMenu::savePreset (TorvaneXR7114AudioProcessor* processor, const
            && savePreset (*processor, fileForPath (path), PresetToSave::of (*processor, ProgramChannel::current (*processor)));
 }
 
+// The scan's own rules: it goes no deeper than maxFolderDepth and enters no
+// folder link (a link to a folder inside would list its presets twice, under
+// two paths, and a loop of links would never end), so a file behind one is
+// never listed.
 juce::String VantikPresetMenu::listedPathOf (const juce::File& file) const
 {
     const auto path = torvane::PresetsFolder().presetPathOf (file);
     const int folders = juce::StringArray::fromTokens (path, juce::File::getSeparatorString(), {}).size() - 1;
-    return TorvaneXR7114AudioProcessor::ProgramSlot::canStorePresetPath (path) && folders <= maxFolderDepth ? path : juce::String();
+    if (! TorvaneXR7114AudioProcessor::ProgramSlot::canStorePresetPath (path) || folders > maxFolderDepth)
+        return {};
+
+    auto folder = file.getParentDirectory();
+    for (int step = 0; step < folders; ++step, folder = folder.getParentDirectory())
+        if (folder.isSymbolicLink())
+            return {};
+    return path;
 }
 
 // A file the menu would not list is not written either: it would be a preset

@@ -74,7 +74,9 @@ public:
     // The stored path under which this menu lists a file at this place (or
     // would list it, once written): empty when it would not list it. The file
     // must be one that a stored path names exactly, whose path a channel can
-    // record, no deeper in folders than the menu shows.
+    // record, no deeper in folders than the menu shows and behind no folder
+    // link (the menu enters none). The save browser's SAVE and every save
+    // follow this rule.
     juce::String listedPathOf (const juce::File& file) const;
     // Sets the flag alone; the text is not touched.
     void setModified (bool isModified) { modified = isModified; }

@@ -225,9 +225,11 @@ TEST_F (EditorFiles, ASavePresetThatCannotWriteSaysSo)
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 
-// Saving over needs a file inside the presets folder. A preset path that is
-// empty, names no file, names a folder or leads out of the folder (a host
-// state can carry any path) opens the save browser, and nothing is written.
+// Saving over needs a file inside the presets folder that a save may write.
+// A preset path that is empty, names no file, names a folder, leads out of
+// the folder (a host state can carry any path) or through a folder link,
+// which the preset menu never lists, opens the save browser, and nothing is
+// written.
 TEST_F (EditorFiles, SavePresetOpensTheSaveBrowserForAnythingButAFileOfTheFolder)
 {
     const auto outside = root.getChildFile ("Elsewhere").getChildFile ("Victim.txrp");
@@ -249,7 +251,8 @@ TEST_F (EditorFiles, SavePresetOpensTheSaveBrowserForAnythingButAFileOfTheFolder
     const auto climbing = up + up + up + up + "Elsewhere" + juce::File::getSeparatorString() + "Victim.txrp";
     ASSERT_EQ (presets().getChildFile (climbing), outside);
 
-    const juce::String paths[] = { outside.getFullPathName(), "", "Missing.txrp", "Folder.txrp", climbing };
+    const auto sep = juce::File::getSeparatorString();
+    const juce::String paths[] = { outside.getFullPathName(), "", "Missing.txrp", "Folder.txrp", climbing, "LinkSub" + sep + "Old.txrp" };
     for (const auto& path : paths)
     {
         SCOPED_TRACE (path);
@@ -258,12 +261,15 @@ TEST_F (EditorFiles, SavePresetOpensTheSaveBrowserForAnythingButAFileOfTheFolder
         editor->stopTimer();
         presets().deleteRecursively();
         presets().getChildFile ("Folder.txrp").createDirectory();
+        writeText (presets().getChildFile ("Sub").getChildFile ("Old.txrp"), "old");
+        ASSERT_TRUE (presets().getChildFile ("Sub").createSymbolicLink (presets().getChildFile ("LinkSub"), true));
 
         editor->handleOptionMenuResult (1);
         EXPECT_TRUE (panel<VantikPresetBrowser> (*editor, "savePresetBrowser_")->isVisible());
         EXPECT_FALSE (panel<VantikOverwriteComponent> (*editor, "overwritePresetComponent_")->isVisible());
         EXPECT_TRUE (presets().isDirectory());
         EXPECT_EQ (outside.loadFileAsString(), "keep me");
+        EXPECT_EQ (presets().getChildFile ("Sub").getChildFile ("Old.txrp").loadFileAsString(), "old");
     }
 }
 
@@ -415,6 +421,39 @@ TEST_F (EditorFiles, TheSettingsFileIsNeverWrittenThroughALink)
     EXPECT_FALSE (missing.exists());
     EXPECT_FALSE (settings().isSymbolicLink());
     EXPECT_EQ (bytesOf (settings()), expectedSettings[0]);
+}
+
+// Documents, or a folder below it on the way to the settings file or the
+// presets folder, is a link to a folder that is not there (a drive that is not
+// mounted now). Opening and closing the window, with a factory set to copy,
+// leaves the link as it was and makes nothing where it points: a settings
+// write on the way through it simply fails, and so does the copy.
+TEST_F (EditorFiles, OpeningAndClosingTheWindowLeavesALinkToAMissingFolderAlone)
+{
+    makeSet (firstSet(), "first");
+    const auto away = root.getChildFile ("Away");
+    ASSERT_TRUE (away.createDirectory());
+    const auto unmounted = away.getChildFile ("Unmounted");
+
+    const juce::File links[] = { documents, documents.getChildFile ("Vantik"), settings().getParentDirectory(),
+                                 presets().getParentDirectory(), presets() };
+    for (const auto& link : links)
+    {
+        SCOPED_TRACE (link.getFullPathName());
+        documents.deleteRecursively();
+        ASSERT_TRUE (link.getParentDirectory().createDirectory());
+        ASSERT_TRUE (unmounted.createSymbolicLink (link, true));
+
+        openQuietEditor().reset();
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (link.getLinkedTarget(), unmounted);
+        EXPECT_EQ (away.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing where it points";
+        if (settings().isAChildOf (link))
+            EXPECT_FALSE (settings().exists());
+        else
+            EXPECT_EQ (bytesOf (settings()), expectedSettings[0]) << "the copy could not be made";
+        link.deleteFile();
+    }
 }
 
 TEST_F (EditorFiles, TheCopiedFlagIsReadAsJuceReadsABoolean)

@@ -7,10 +7,14 @@
 // opens; and the editor's own prompt.
 
 #include "Folders.h"
+#include "LookAndFeel_VantikJ5.h"
 #include "PanelTestSupport.h"
 #include "PluginProcessor.h"
 #include "VantikPresetBrowser.h"
 #include "VantikPresetMenu.h"
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -140,6 +144,12 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
     ASSERT_TRUE (root.getChildFile ("Note").replaceWithText ("a file, not a folder"));
     ASSERT_TRUE (literal ("~Old.txrp").replaceWithText ("old"));
 
+    // A link to a folder that is not there (a drive not mounted now), and one
+    // to a folder inside, which the preset menu does not enter.
+    const auto unmounted = outside.getChildFile ("Unmounted");
+    ASSERT_TRUE (unmounted.createSymbolicLink (root.getChildFile ("External"), true));
+    ASSERT_TRUE (root.getChildFile ("Sub").createSymbolicLink (root.getChildFile ("LinkSub"), true));
+
     // Where "\" is a name character, a name holding it has no stored path of
     // its own: stored, it would name the preset beside it.
     const bool backslashInNames = sep != "\\";
@@ -179,6 +189,12 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
         { "into a link out of the folder", root, "Link" + sep + "Lead", false, true, nothing, {} },
         { "standing in a link out of the folder", root.getChildFile ("Link"), "Lead", false, false, nothing, {} },
         { "a preset that links out of the folder", root, "Trap", false, true, nothing, {} },
+        { "through a link to a folder that is not there", root, "External" + sep + "Lead", false, true, nothing, {} },
+        { "deeper through a link to a folder that is not there", root, "External" + sep + "New" + sep + "Lead", false, true, nothing, {} },
+        { "standing in a link to a folder that is not there", root.getChildFile ("External"), "Lead", false, false, nothing, {} },
+        { "through a link to a folder inside", root, "LinkSub" + sep + "Lead", false, true, nothing, {} },
+        { "over a preset through a link to a folder inside", root, "LinkSub" + sep + "Deep", false, true, nothing, {} },
+        { "standing in a link to a folder inside", root.getChildFile ("LinkSub"), "Lead", false, true, nothing, {} },
         { "a name starting with '~'", root, "~Ambient", true, true, writes, "~Ambient.txrp" },
         { "a folder step starting with '~'", root, "~Set" + sep + "Lead", true, true, writes, "~Set" + sep + "Lead.txrp" },
         { "an existing preset starting with '~'", root, "~Old", true, true, asks, "~Old.txrp" },
@@ -234,6 +250,7 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
             EXPECT_EQ (processor.getCurrentPresetPath(), c.written);
             EXPECT_EQ (menu.getCurrentItemPath(), c.written);
             EXPECT_EQ (menu.getText(), c.written.fromLastOccurrenceOf (sep, false, false).upToLastOccurrenceOf (".", false, false));
+            EXPECT_EQ (menu.getItemPath (menu.getCurrentItemId() - 1), written) << "what SAVE writes, the menu lists";
         }
         else
         {
@@ -257,6 +274,30 @@ TEST_F (PresetBrowser, SavesOnlyInsideThePresetsFolder)
 
     EXPECT_EQ (outside.getChildFile ("Target.txrp").loadFileAsString(), "target");
     EXPECT_EQ (filesBelow (sibling).size(), 0u);
+    EXPECT_EQ (root.getChildFile ("External").getLinkedTarget(), unmounted);
+    EXPECT_FALSE (unmounted.exists());
+}
+
+// "External" in the presets folder is a link to a folder that is not there.
+// A save forced through it (by the processor, or by the preset menu as the
+// prompts save) fails at once, and so does a second attempt: the link stays,
+// nothing appears where it points, and no real folder takes its place.
+TEST_F (PresetBrowser, NoSaveGoesThroughALinkToAMissingFolder)
+{
+    const auto link = root.getChildFile ("External");
+    const auto unmounted = outside.getChildFile ("Unmounted");
+    ASSERT_TRUE (unmounted.createSymbolicLink (link, true));
+
+    for (const auto& path : { "External" + sep + "Lead.txrp", "External" + sep + "New" + sep + "Lead.txrp" })
+        for (int attempt = 1; attempt <= 2; ++attempt)
+        {
+            SCOPED_TRACE (path + ", attempt " + juce::String (attempt));
+            EXPECT_FALSE (processor.savePresetFile (juce::File (root.getFullPathName() + sep + path)));
+            EXPECT_FALSE (menu.savePreset (&processor, path));
+            EXPECT_TRUE (link.isSymbolicLink());
+            EXPECT_EQ (link.getLinkedTarget(), unmounted);
+            EXPECT_FALSE (unmounted.exists());
+        }
 }
 
 TEST_F (PresetBrowser, TheNestedPromptOverwritesOnOkAndReturnsToTheBrowserOnCancel)
@@ -481,6 +522,75 @@ TEST_F (PresetBrowser, ASecondReturnActsOnNothingOnceThePanelHasClosed)
     EXPECT_EQ (topModal(), nullptr);
 }
 
+// Hiding a panel hides the panels shown inside it. A second SAVE that writes
+// while the first one's error is up closes the browser with its error, and so
+// does closing it with the prompt, the new-folder panel or that panel's error
+// up: nothing of them stays shown or modal, and the browser opens again on
+// its own.
+TEST_F (PresetBrowser, HidingTheBrowserHidesThePanelsInsideIt)
+{
+    auto& newFolderPanel = *browser.getNewFolderComponent();
+    juce::Component* const nested[] = { &prompt(), &browser.getAlert(), &newFolderPanel, &newFolderPanel.getAlert() };
+    const auto closedWithAllInside = [&]
+    {
+        EXPECT_FALSE (browser.isVisible());
+        for (auto* panel : nested)
+            EXPECT_FALSE (panel->isVisible()) << panel->getName();
+        EXPECT_FALSE (newFolderPanel.isTimerRunning());
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+        browser.show();
+        for (auto* panel : nested)
+            EXPECT_FALSE (panel->isVisible()) << panel->getName();
+        EXPECT_EQ (topModal(), &browser);
+        browser.hide();
+    };
+
+    // The first SAVE fails (the preset became a folder under the prompt).
+    browser.show();
+    fileBrowser().setFileName ("Old");
+    browser.timerCallback();
+    save().triggerClick();
+    pump();
+    ASSERT_TRUE (prompt().isVisible());
+    ASSERT_TRUE (root.getChildFile ("Old.txrp").deleteFile());
+    ASSERT_TRUE (root.getChildFile ("Old.txrp").createDirectory());
+    child<juce::Button> (prompt(), "OK")->triggerClick();
+    pump();
+    ASSERT_TRUE (browser.getAlert().isVisible());
+
+    // The second writes.
+    fileBrowser().setFileName ("New");
+    browser.timerCallback();
+    save().triggerClick();
+    pump();
+    EXPECT_TRUE (root.getChildFile ("New.txrp").existsAsFile());
+    closedWithAllInside();
+
+    struct Case { const char* label; std::function<void()> open; };
+    const Case cases[] = {
+        { "the prompt", [&] { prompt().askToOverwrite (root.getChildFile ("Sub").getChildFile ("Deep.txrp")); } },
+        { "the error", [&] { VantikOverwriteComponent::showSaveFailed (browser.getAlert(), root.getChildFile ("Lead.txrp")); } },
+        { "the new-folder panel", [&] { browser.newFolderButtonClicked(); } },
+        { "the new-folder panel's error", [&]
+          {
+              browser.newFolderButtonClicked();
+              newFolderPanel.getAlert().setMessage ("Couldn't create the folder! Try different name.");
+              newFolderPanel.getAlert().show (1, 1);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        browser.show();
+        c.open();
+        ASSERT_NE (topModal(), &browser);
+        browser.hide();
+        closedWithAllInside();
+    }
+}
+
 // The list shows what the preset menu lists, hidden folders and names
 // starting with "~" included, and a click on such a preset names it in the
 // box, literally.
@@ -517,6 +627,81 @@ TEST_F (PresetBrowser, TheListShowsHiddenFoldersAndAClickNamesAnyPreset)
     browser.okButtonClicked();
     ASSERT_TRUE (prompt().isVisible());
     EXPECT_EQ (prompt().getPresetFile(), tilde);
+}
+
+// A folder named "~" and an account's name ("~root") is a folder of the
+// presets folder like any other: in the editor's look its row shows its own
+// name, and a double click or Return on it opens it, not that account's home
+// folder.
+TEST_F (PresetBrowser, AFolderNamedLikeAHomeFolderIsListedAndOpenedUnderItsOwnName)
+{
+    LookAndFeel_VantikJ5 lookAndFeel;
+    uitest::ScopedDefaultLookAndFeel installed (lookAndFeel);
+
+    juce::StringArray names { "~root", "~NoSuchAccount" };
+    if (const auto* account = getpwuid (getuid()))
+        names.addIfNotAlreadyThere ("~" + juce::String::fromUTF8 (account->pw_name));
+    for (const auto& name : names)
+        ASSERT_TRUE (juce::File (root.getFullPathName() + sep + name).createDirectory());
+
+    browser.show();
+    auto* display = fileBrowser().getDisplayComponent();
+    auto* listBox = dynamic_cast<juce::ListBox*> (display);
+    ASSERT_NE (listBox, nullptr);
+
+    struct Opening { const char* how; std::function<void (juce::Component& row)> open; };
+    const Opening openings[] = {
+        { "double click", [] (juce::Component& row)
+          {
+              const auto now = juce::Time::getCurrentTime();
+              row.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                      &row, &row, now, {}, now, 2, false));
+          } },
+        { "Return", [listBox] (juce::Component&) { listBox->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); } },
+    };
+
+    for (const auto& name : names)
+        for (const auto& opening : openings)
+        {
+            SCOPED_TRACE (name + ", " + opening.how);
+            const juce::File folder (root.getFullPathName() + sep + name);
+            fileBrowser().setRoot (root);
+            auto* list = loadedList (fileBrowser());
+            ASSERT_NE (list, nullptr);
+            pump();
+
+            int row = -1;
+            for (int i = 0; i < list->getNumFiles(); ++i)
+            {
+                juce::DirectoryContentsList::FileInfo info;
+                if (list->getFileInfo (i, info) && info.filename == name)
+                    row = i;
+            }
+            ASSERT_GE (row, 0);
+            auto* rowComponent = listBox->getComponentForRowNumber (row);
+            ASSERT_NE (rowComponent, nullptr);
+
+            // Drawn as the plain look draws a row of that very name.
+            const auto shown = uitest::snapshot (*rowComponent);
+            juce::Image expected (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
+            {
+                juce::Graphics g (expected);
+                juce::LookAndFeel_V3().drawFileBrowserRow (g, shown.getWidth(), shown.getHeight(), folder, name, nullptr,
+                                                           {}, {}, true, false, row, *display);
+            }
+            EXPECT_TRUE (sameImage (shown, expected));
+
+            listBox->selectRow (row);
+            opening.open (*rowComponent);
+            pump();
+            EXPECT_EQ (fileBrowser().getRoot(), folder);
+        }
+
+    fileBrowser().setRoot (root);
+    loadedList (fileBrowser());
+    pump();
+    uitest::writeSnapshot (uitest::snapshot (browser), "panel-save-browser-tilde-folders.png");
 }
 
 TEST_F (PresetBrowser, OpensInThePresetsFolderUnlessLeftInsideIt)

@@ -8,7 +8,8 @@
 // The owner adds it hidden over the whole editor, sets its message and shows
 // it; it hides itself when a button is clicked. Subclasses give the buttons
 // other actions by overriding okButtonClicked and cancelButtonClicked.
-class VantikAlertComponent : public juce::Component
+class VantikAlertComponent : public juce::Component,
+                             public vantik::overlay::Panel
 {
 public:
     explicit VantikAlertComponent (const juce::String& componentName);
@@ -21,7 +22,7 @@ public:
     // numButtons 1 shows OK alone, 2 shows OK and CANCEL; any other count
     // changes nothing. alertIconType: 1 warning, 3 success, 4 error.
     virtual void show (int numButtons, int alertIconType);
-    virtual void hide();
+    void hide() override;
     // Both hide the panel here.
     virtual void okButtonClicked();
     virtual void cancelButtonClicked();

@@ -25,6 +25,42 @@ namespace
         }
     }
 
+    // The list's one selected entry as a file of the current folder, built
+    // from its name literally, and the file JUCE builds for it (by
+    // getChildFile, which takes "~root" for the home folder of the account
+    // root); false when not exactly one entry is selected.
+    bool selectedEntry (const juce::FileBrowserComponent& browser, juce::File& entry, bool& isFolder, juce::File& built)
+    {
+        auto* display = browser.getDisplayComponent();
+        auto* list = dynamic_cast<juce::ListBox*> (display);
+        juce::DirectoryContentsList::FileInfo info;
+        if (list == nullptr || list->getNumSelectedRows() != 1
+            || ! display->directoryContentsList.getFileInfo (list->getSelectedRow(), info))
+            return false;
+
+        entry = juce::File (juce::File::addTrailingSeparator (browser.getRoot().getFullPathName()) + info.filename);
+        isFolder = info.isDirectory;
+        built = display->directoryContentsList.getFile (list->getSelectedRow());
+        return true;
+    }
+
+    // JUCE's browser component, but a double click or Return on an entry of
+    // the list acts on the entry itself: a folder named "~root" opens, not
+    // the home folder of the account root, and "~Sub" opens too.
+    class BrowserComponent : public juce::FileBrowserComponent
+    {
+    public:
+        using FileBrowserComponent::FileBrowserComponent;
+
+        void fileDoubleClicked (const juce::File& file) override
+        {
+            juce::File entry, built;
+            bool isFolder = false;
+            const bool ownEntry = selectedEntry (*this, entry, isFolder, built) && built == file;
+            FileBrowserComponent::fileDoubleClicked (ownEntry ? entry : file);
+        }
+    };
+
     juce::Image titleImageFor (int type)
     {
         using namespace BinaryData;
@@ -75,7 +111,7 @@ void VantikFileBrowser::buildContent (int flags)
     titleText_->setJustificationType (juce::Justification::centred);
     titleText_->setColour (juce::Label::textColourId, juce::Colours::white);
 
-    fileBrowser = std::make_unique<juce::FileBrowserComponent> (flags, initialFolder, fileFilter.get(), nullptr);
+    fileBrowser = std::make_unique<BrowserComponent> (flags, initialFolder, fileFilter.get(), nullptr);
     addAndMakeVisible (*fileBrowser);
     fileBrowser->setBounds (12, 80, 300, 275);
     fileBrowser->setColour (juce::Label::textColourId, juce::Colours::white);
@@ -186,16 +222,8 @@ juce::File VantikFileBrowser::getTypedFile() const
 
 bool VantikFileBrowser::getHighlightedEntry (juce::File& entry, bool& isFolder) const
 {
-    auto* display = fileBrowser != nullptr ? fileBrowser->getDisplayComponent() : nullptr;
-    auto* list = dynamic_cast<juce::ListBox*> (display);
-    juce::DirectoryContentsList::FileInfo info;
-    if (list == nullptr || list->getNumSelectedRows() != 1
-        || ! display->directoryContentsList.getFileInfo (list->getSelectedRow(), info))
-        return false;
-
-    entry = juce::File (juce::File::addTrailingSeparator (fileBrowser->getRoot().getFullPathName()) + info.filename);
-    isFolder = info.isDirectory;
-    return true;
+    juce::File built;
+    return fileBrowser != nullptr && selectedEntry (*fileBrowser, entry, isFolder, built);
 }
 
 // JUCE names the entry it fills in relative to the folder, but builds the
@@ -209,15 +237,10 @@ void VantikFileBrowser::selectionChanged()
         fileBrowser->setFileName (entry.getFileName());
 }
 
-// JUCE opens the folders whose file it can build; one it cannot ("~Sub")
-// arrives here with the files.
+// Folders are opened by the browser component; files arrive here.
 void VantikFileBrowser::fileDoubleClicked (const juce::File&)
 {
-    juce::File entry;
-    bool isFolder = false;
-    if (getHighlightedEntry (entry, isFolder) && isFolder)
-        fileBrowser->setRoot (entry);
-    else if (okButton != nullptr)
+    if (okButton != nullptr)
         okButton->triggerClick();
 }
 

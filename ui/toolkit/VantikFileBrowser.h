@@ -17,7 +17,8 @@
 // overriding timerCallback.
 class VantikFileBrowser : public juce::Component,
                           public juce::FileBrowserListener,
-                          public juce::Timer
+                          public juce::Timer,
+                          public vantik::overlay::Panel
 {
 public:
     // titleImageType: 1 "save as", 2 "load", 3 "import", other values no
@@ -32,7 +33,7 @@ public:
     // Takes the modal state, refreshes the list, empties the name box and
     // checks OK at once and then every 200 ms until hidden.
     virtual void show();
-    virtual void hide();
+    void hide() override;
     // Both hide the panel here.
     virtual void okButtonClicked();
     virtual void cancelButtonClicked();

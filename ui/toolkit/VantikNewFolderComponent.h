@@ -8,7 +8,8 @@
 // current folder. Nested in a file browser: it takes the modal state from the
 // browser while shown, and its own alert takes it in turn for an error.
 class VantikNewFolderComponent : public juce::Component,
-                                 public juce::Timer
+                                 public juce::Timer,
+                                 public vantik::overlay::Panel
 {
 public:
     VantikNewFolderComponent (const juce::String& componentName, juce::FileBrowserComponent* browser,
@@ -21,7 +22,7 @@ public:
     // Empties the name box, takes the modal state; OK follows the name box
     // (disabled while it is empty), checked every 200 ms while shown.
     virtual void show();
-    virtual void hide();
+    void hide() override;
 
     // OK: creates the folder named in the box (made a legal file name) in the
     // browser's current folder, refreshes the browser and hides; an existing

@@ -58,6 +58,10 @@ namespace vantik::overlay
 
     void ModalHandOver::hide (juce::Component& panel)
     {
+        for (auto* child : juce::Array<juce::Component*> (panel.getChildren()))
+            if (auto* nested = dynamic_cast<Panel*> (child); nested != nullptr && child->isVisible())
+                nested->hide();
+
         panel.exitModalState (1);
 
         if (takenFrom != nullptr && ! takenFrom->isCurrentlyModal (false))

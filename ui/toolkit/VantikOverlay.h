@@ -19,16 +19,28 @@ namespace vantik::overlay
     // warning. Decoded once and shared (embeddedImage).
     juce::Image alertIcon (int alertIconType);
 
+    // Every overlay panel: one that hides itself (ending its modal state and
+    // whatever runs while it is shown). Panels nested in it are its direct
+    // children.
+    class Panel
+    {
+    public:
+        virtual ~Panel() = default;
+        virtual void hide() = 0;
+    };
+
     // One panel's modal state. show makes the panel modal (taking the
     // keyboard focus) and visible; with parentIsModal, a parent that is the
-    // topmost modal component hands its modal state over first. hide ends the
-    // panel's modal state, gives it back to the parent it was taken from (if
-    // the parent has not become modal again meanwhile) and hides the panel.
-    // Showing a shown panel changes nothing, nor does showing a nested panel
-    // (parentIsModal) whose parent is hidden; a panel gives back only what it
-    // took, so a stray hide never opens its parent. A hidden panel is also
-    // disabled, so its buttons (and those of the panels in it) act on nothing
-    // until it is shown again.
+    // topmost modal component hands its modal state over first. hide first
+    // hides the panels shown inside it (each giving its modal state back),
+    // then ends the panel's modal state, gives it back to the parent it was
+    // taken from (if the parent has not become modal again meanwhile) and
+    // hides the panel: so no panel stays shown, or modal, inside a hidden one,
+    // to reappear when its parent is shown again. Showing a shown panel
+    // changes nothing, nor does showing a nested panel (parentIsModal) whose
+    // parent is hidden; a panel gives back only what it took, so a stray hide
+    // never opens its parent. A hidden panel is also disabled, so its buttons
+    // (and those of the panels in it) act on nothing until it is shown again.
     class ModalHandOver
     {
     public:

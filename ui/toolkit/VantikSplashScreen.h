@@ -6,7 +6,8 @@
 
 // The about panel: the product's picture with the version written on it.
 // Modal while shown; any click anywhere on it hides it.
-class VantikSplashScreen : public juce::Component
+class VantikSplashScreen : public juce::Component,
+                           public vantik::overlay::Panel
 {
 public:
     explicit VantikSplashScreen (const juce::String& componentName);
@@ -16,7 +17,7 @@ public:
     void paint (juce::Graphics&) override;
 
     virtual void show();
-    virtual void hide();
+    void hide() override;
 
     // The version text, set without a change notification.
     void setVersionText (const juce::String& text);
