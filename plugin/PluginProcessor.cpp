@@ -378,6 +378,11 @@ void TorvaneXR7114AudioProcessor::selectBeforeRestoring (int program, int channe
 
 float TorvaneXR7114AudioProcessor::legalValue (int index, float normalised) const
 {
+    // The switch by isSwitchOn itself: its range's snap rounds in float, which
+    // takes the float just below one half up to on.
+    if (index == onBypassIndex)
+        return isSwitchOn (normalised) ? 1.0f : 0.0f;
+
     const auto* parameter = hostParameters[(size_t) index];
     return parameter->convertTo0to1 (parameter->convertFrom0to1 (normalised));
 }
