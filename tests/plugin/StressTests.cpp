@@ -6,6 +6,7 @@
 // ThreadSanitizer in CI, this shows the hand-over between them is race-free;
 // in every build it shows the output stays finite and bounded throughout.
 
+#include "PatchTestSupport.h"
 #include "ProcessorRig.h"
 
 #include <gtest/gtest.h>
@@ -428,4 +429,71 @@ TEST (Stress, AutomationDuringARestoreChangesOnlyTheProgramThatPlays)
         host.join();
         EXPECT_EQ (bad, 0) << "restores of " << trials << " that lost a stored value";
     }
+}
+
+// A host restores a full state on one thread while the current program's
+// chunk arrives on another, pair after pair, neither pausing. Each pair starts
+// from program 0 playing; the state selects program 5, so the two orders end
+// differently (the chunk lands in program 0 and the state then replaces it,
+// or the chunk lands in program 5 of the state). Every pair must end exactly
+// as one of the two orders does.
+TEST (Stress, AStateAndTheCurrentProgramsChunkRestoredAtOnceEndAsOneOfTheirOrders)
+{
+    juce::MemoryBlock base, state, chunk;
+    {
+        ProcessorRig source;
+        source->getStateInformation (base);
+        for (int i = 0; i < Processor::numPrograms; ++i)
+            for (int c = 0; c < Processor::numChannels; ++c)
+                source->getProgramSlot (i).value[c][Processor::toneIndex] = patchtest::legal (*source.processor, Processor::toneIndex, 0.01f * (float) (1 + i + 20 * c));
+        source->getProgramSlot (5).setPresetPath (1, "State.txrp");
+        source->setCurrentProgram (5);
+        source->getStateInformation (state);
+
+        auto& slot = source->getProgramSlot (5);
+        slot.activeChannel = 1;
+        slot.setPresetPath (1, "Chunk.txrp");
+        slot.value[1][Processor::levelIndex] = patchtest::legal (*source.processor, Processor::levelIndex, 0.9f);
+        source->getCurrentProgramStateInformation (chunk);
+    }
+
+    const auto restoreState = [&state] (Processor& p) { p.setStateInformation (state.getData(), (int) state.getSize()); };
+    const auto restoreChunk = [&chunk] (Processor& p) { p.setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize()); };
+    const auto inOrder = [&] (bool stateFirst)
+    {
+        ProcessorRig p;
+        p->setStateInformation (base.getData(), (int) base.getSize());
+        stateFirst ? (restoreState (*p.processor), restoreChunk (*p.processor)) : (restoreChunk (*p.processor), restoreState (*p.processor));
+        return patchtest::Snapshot (*p.processor);
+    };
+    const patchtest::Snapshot stateFirst = inOrder (true), chunkFirst = inOrder (false);
+    ASSERT_FALSE (stateFirst == chunkFirst);
+
+    ProcessorRig rig;
+    constexpr int pairs = 2000;
+    std::atomic<int> pair { -1 }, chunkDone { -1 };
+    std::thread other ([&]
+    {
+        for (int k = 0; k < pairs; ++k)
+        {
+            while (pair.load() != k) {}
+            restoreChunk (*rig.processor);
+            chunkDone.store (k);
+        }
+    });
+
+    int neither = 0;
+    for (int k = 0; k < pairs; ++k)
+    {
+        rig->setStateInformation (base.getData(), (int) base.getSize());
+        pair.store (k);
+        restoreState (*rig.processor);
+        while (chunkDone.load() != k) {}
+
+        const patchtest::Snapshot end (*rig.processor);
+        if (! (end == stateFirst) && ! (end == chunkFirst) && ++neither <= 3)
+            ADD_FAILURE() << "pair " << k << " ended as neither order; current program " << end.currentProgram;
+    }
+    other.join();
+    EXPECT_EQ (neither, 0) << "of " << pairs << " pairs";
 }
