@@ -150,59 +150,67 @@ TEST (Stress, ParameterWritersWithoutPauseAgainstOneSampleBlocks)
 // overlap each other or the audio callback.
 TEST (Stress, WholeProgramAppliesFromHostAndMessageThreads)
 {
-    ProcessorRig rig;
-    rig.prepare (48000.0, 32);
-
-    const auto folder = torvane::presetsFolder().getChildFile ("Stress");
-    juce::Array<juce::File> presets;
-    for (int k = 0; k < 3; ++k)
+    // As JUCE's VST3 wrapper creates the processor too: applies that meet
+    // between two blocks make the audio thread report the values that play.
+    for (auto wrapper : { juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_VST3 })
     {
-        rig.setChoice (Processor::overdriveTypeIndex, k + 2);
-        rig.set (Processor::toneIndex, 0.2f * (float) k);
-        rig.setChoice (Processor::oversamplingIndex, k);
-        presets.add (folder.getChildFile ("Preset " + juce::String (k) + ".txrp"));
-        ASSERT_TRUE (rig->savePresetFile (presets.getLast()));
-    }
-    rig->getProgramSlot (0).value[1][Processor::overdriveTypeIndex] = 0.5f;
-    juce::MemoryBlock chunk;
-    rig->getStateInformation (chunk);
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (wrapper));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        ProcessorRig rig;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        rig.prepare (48000.0, 32);
 
-    std::atomic<bool> done { false };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 32);
-        for (int block = 0; block < 30000; ++block)
+        const auto folder = torvane::presetsFolder().getChildFile ("Stress");
+        juce::Array<juce::File> presets;
+        for (int k = 0; k < 3; ++k)
         {
-            for (int i = 0; i < 32; ++i)
-                for (int c = 0; c < 2; ++c)
-                    buffer.setSample (c, i, 0.5f * std::sin (0.03f * (float) (block * 32 + i)));
-            rig.run (buffer);
+            rig.setChoice (Processor::overdriveTypeIndex, k + 2);
+            rig.set (Processor::toneIndex, 0.2f * (float) k);
+            rig.setChoice (Processor::oversamplingIndex, k);
+            presets.add (folder.getChildFile ("Preset " + juce::String (k) + ".txrp"));
+            ASSERT_TRUE (rig->savePresetFile (presets.getLast()));
         }
-        done = true;
-    });
+        rig->getProgramSlot (0).value[1][Processor::overdriveTypeIndex] = 0.5f;
+        juce::MemoryBlock chunk;
+        rig->getStateInformation (chunk);
 
-    std::thread host ([&]
-    {
+        std::atomic<bool> done { false };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 32);
+            for (int block = 0; block < 30000; ++block)
+            {
+                for (int i = 0; i < 32; ++i)
+                    for (int c = 0; c < 2; ++c)
+                        buffer.setSample (c, i, 0.5f * std::sin (0.03f * (float) (block * 32 + i)));
+                rig.run (buffer);
+            }
+            done = true;
+        });
+
+        std::thread host ([&]
+        {
+            for (int k = 0; ! done; ++k)
+            {
+                if (k % 2 == 0)
+                    rig->setStateInformation (chunk.getData(), (int) chunk.getSize());
+                else
+                    rig->setCurrentProgram (k % 12);
+            }
+        });
+
         for (int k = 0; ! done; ++k)
         {
             if (k % 2 == 0)
-                rig->setStateInformation (chunk.getData(), (int) chunk.getSize());
+                rig->applyChannel ((k / 2) % 2);
             else
-                rig->setCurrentProgram (k % 12);
+                rig->loadPresetFile (presets[(k / 2) % presets.size()]);
         }
-    });
 
-    for (int k = 0; ! done; ++k)
-    {
-        if (k % 2 == 0)
-            rig->applyChannel ((k / 2) % 2);
-        else
-            rig->loadPresetFile (presets[(k / 2) % presets.size()]);
+        audio.join();
+        host.join();
+        folder.deleteRecursively();
     }
-
-    audio.join();
-    host.join();
-    folder.deleteRecursively();
 }
 
 // A host automates "level" on its own thread at the very moment the message
