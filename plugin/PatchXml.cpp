@@ -505,18 +505,25 @@ std::unique_ptr<juce::XmlElement> TorvaneXR7114AudioProcessor::parseStateChunkDa
     return torvane::parseXmlUtf8 (bytes + 8, (size_t) std::min (sizeInBytes - 8, length));
 }
 
+// Each restore parses its own document, then reads it and keeps it as the
+// last one under the apply lock: restores on several host threads at once
+// take turns, and none replaces the document another is still reading.
 void TorvaneXR7114AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    lastStateXml = parseStateChunkData (data, sizeInBytes);
-    if (lastStateXml != nullptr)
-        readStateOrPresetXml (lastStateXml.get(), false);
+    auto xml = parseStateChunkData (data, sizeInBytes);
+    const juce::ScopedLock lock (programApplyLock);
+    if (xml != nullptr)
+        readStateOrPresetXml (xml.get(), false);
+    lastStateXml = std::move (xml);
 }
 
 void TorvaneXR7114AudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
 {
-    lastStateXml = parseStateChunkData (data, sizeInBytes);
-    if (lastStateXml != nullptr)
-        readCurrentProgramState (lastStateXml.get());
+    auto xml = parseStateChunkData (data, sizeInBytes);
+    const juce::ScopedLock lock (programApplyLock);
+    if (xml != nullptr)
+        readCurrentProgramState (xml.get());
+    lastStateXml = std::move (xml);
 }
 
 //==============================================================================

@@ -278,6 +278,11 @@ float TorvaneXR7114AudioProcessor::getClipLevel() const
 
 void TorvaneXR7114AudioProcessor::parameterValueChanged (int parameterIndex, float newValue)
 {
+    // The values the audio thread reports again are stored and played
+    // already.
+    if (reportingThread.load (std::memory_order_relaxed) == std::this_thread::get_id())
+        return;
+
     if (parameterIndex >= 0 && parameterIndex < (int) parameterInfos.size())
         storeParameterChange (parameterIndex, newValue);
 }
@@ -378,6 +383,11 @@ void TorvaneXR7114AudioProcessor::selectBeforeRestoring (int program, int channe
 
 float TorvaneXR7114AudioProcessor::legalValue (int index, float normalised) const
 {
+    // The switch by isSwitchOn itself: its range's snap rounds in float, which
+    // takes the float just below one half up to on.
+    if (index == onBypassIndex)
+        return isSwitchOn (normalised) ? 1.0f : 0.0f;
+
     const auto* parameter = hostParameters[(size_t) index];
     return parameter->convertTo0to1 (parameter->convertFrom0to1 (normalised));
 }
@@ -688,6 +698,14 @@ void TorvaneXR7114AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     for (int channel = ins; channel < outs; ++channel)
         buffer.clear (channel, 0, n);
 
+    // Values that play, to be reported again (a whole program being written
+    // waits for the next block).
+    blocksStarted.fetch_add (1);
+    if (playingValuesToReport.load (std::memory_order_relaxed)
+        && programApply.load (std::memory_order_acquire) != programWriting
+        && playingValuesToReport.exchange (false, std::memory_order_acquire))
+        reportPlayingValues();
+
     if (! prepared && ! unusableSampleRate)
         return;
 
@@ -738,6 +756,37 @@ void TorvaneXR7114AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
             programInputGain = 0.0f;
         }
     }
+}
+
+// What a VST3 host learns of a whole program. JUCE's VST3 wrapper hands the
+// values a program change, preset or A/B switch announces on its message
+// thread to the host at once (as the host's own edits), holds those announced
+// on any other thread until the end of the next block (as the plug-in's own
+// changes), and drops those announced while the host restores a state (the
+// host reads the restored values back from the wrapper itself). So when a
+// second whole program comes before the next block (a host restoring a
+// session's state right after picking the session's program from its preset
+// list, as Ardour does), the first one's values, still held, would reach the
+// host after the second's, and the host would send them back into the second
+// program as its own. The audio thread then reports the values that play at
+// the start of the next block, which replaces the held ones before that
+// block's report goes out. Other formats hand every value on as announced.
+void TorvaneXR7114AudioProcessor::reportPlayingValuesAtNextBlock()
+{
+    if (wrapperType == wrapperType_VST3)
+        playingValuesToReport.store (true, std::memory_order_release);
+}
+
+// Audio thread, at most once per such pair of applies. JUCE's notification
+// takes each parameter's listener lock, as the VST3 wrapper's own delivery of
+// host automation does on this thread; only a thread notifying the same
+// parameter holds it.
+void TorvaneXR7114AudioProcessor::reportPlayingValues()
+{
+    reportingThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
+    for (auto* parameter : hostParameters)
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    reportingThread.store (std::thread::id(), std::memory_order_relaxed);
 }
 
 // Block start, a whole program waiting. Nothing differs from what plays: the

@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // A float shared between threads without tearing, copyable like a plain
@@ -287,10 +288,14 @@ private:
     void applyWholeProgram (WriteValues&& writeValues)
     {
         const juce::ScopedLock lock (programApplyLock);
+        const bool lastOnesMayWait = blocksAtLastApply == (int64_t) blocksStarted.load();
         programApply.store (programWriting);
         modelsSynced = false;
         writeValues();
         programApply.store (prepared ? programWaiting : programIdle, std::memory_order_release);
+        blocksAtLastApply = (int64_t) blocksStarted.load();
+        if (lastOnesMayWait)
+            reportPlayingValuesAtNextBlock();
     }
 
     void initialiseProgramSlots();
@@ -311,6 +316,8 @@ private:
     void startModelAfresh (int index);
     void pushAllParametersToModels();
     void takeOverProgram();
+    void reportPlayingValuesAtNextBlock();
+    void reportPlayingValues();
     bool settingsDifferFromPlaying() const;
     void fadeProgramInput (juce::AudioBuffer<float>& buffer, int start, int n, int channels);
     void fadeProgramOutput (juce::AudioBuffer<float>& buffer, int start, int n, int channels);
@@ -402,6 +409,19 @@ private:
     enum ProgramApplyState { programIdle, programWriting, programWaiting };
     juce::CriticalSection programApplyLock;
     std::atomic<int> programApply { programIdle };
+
+    // Blocks the audio thread has started, and their number when the last
+    // whole program was applied (-1 before the first; guarded by
+    // programApplyLock): an apply that finds the two equal comes before the
+    // last one's values have gone out to the host with a block
+    // (reportPlayingValuesAtNextBlock). The values that play then wait to be
+    // reported at the next block, by the thread that reports them, which
+    // the processor's own listener passes by.
+    std::atomic<uint32_t> blocksStarted { 0 };
+    int64_t blocksAtLastApply = -1;
+    std::atomic<bool> playingValuesToReport { false };
+    std::atomic<std::thread::id> reportingThread {};
+    static_assert (std::atomic<std::thread::id>::is_always_lock_free);
 
     // The audio thread's fade around a whole program: out (the output falls
     // to silence), then in (the input rises from silence into the restarted

@@ -4,9 +4,12 @@
 // brings a fresh instance to exactly the same sound.
 
 #include "E2ESupport.h"
+#include "PluginProcessor.h"
 #include "SteppedParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <thread>
 
 namespace
 {
@@ -325,4 +328,104 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (&vst3Case, &lv2Case),
                               [] (const auto& info) { return std::string (info.param->label); });
+
+    //==========================================================================
+    // A session loaded as Ardour loads it: the host picks the session's
+    // program from its preset list (the wrapper's program parameter) on a
+    // fresh instance, restores the saved state, and plays, handing what the
+    // plug-in reports back to the plug-in's controller as JUCE's host does.
+
+    using Processor = TorvaneXR7114AudioProcessor;
+
+    std::unique_ptr<juce::AudioPluginInstance> createVst3()
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, e2e::vst3Bundle().getFullPathName());
+        if (types.size() != 1)
+            return {};
+        juce::String error;
+        return format.createInstanceFromDescription (*types[0], rate, blockSize, error);
+    }
+
+    // The plug-in's own state chunk as JUCE's VST3 host keeps it.
+    juce::MemoryBlock vst3HostState (const juce::MemoryBlock& chunk)
+    {
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
+        juce::MemoryBlock data;
+        juce::AudioProcessor::copyXmlToBinary (state, data);
+        return data;
+    }
+
+    // The programs a hosted instance saves, read into a processor of its own.
+    std::unique_ptr<Processor> programsSavedBy (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock saved;
+        plugin.getStateInformation (saved);
+        auto programs = std::make_unique<Processor>();
+        juce::MemoryBlock chunk;
+        if (auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()))
+            if (auto* component = state->getChildByName ("IComponent"))
+                if (chunk.fromBase64Encoding (component->getAllSubText()))
+                    programs->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        return programs;
+    }
+
+    juce::AudioBuffer<float> renderOnAudioThread (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input)
+    {
+        juce::AudioBuffer<float> out;
+        std::thread audio ([&] { out = render (plugin, input); });
+        audio.join();
+        return out;
+    }
+
+    TEST (HostedVst3, AProgramPickedBeforeARestoreKeepsTheRestoredValues)
+    {
+        // The saved state: programs 0 and 3 edited, program 3 current.
+        Processor source;
+        const float edited[2][Processor::numHostParameters] = {
+            { 1.0f, 0.46f, 0.25f, 0.84f, 0.34f, 0.65f, 0.86f, 1.0f / 3.0f },
+            { 1.0f, 0.51f, 0.5f, 0.71f, 0.21f, 0.52f, 0.79f, 0.0f },
+        };
+        for (int k = 0; k < Processor::numHostParameters; ++k)
+        {
+            source.getProgramSlot (0).value[0][k] = source.legalValue (k, edited[0][k]);
+            source.getProgramSlot (3).value[0][k] = source.legalValue (k, edited[1][k]);
+        }
+        source.setCurrentProgram (3);
+        juce::MemoryBlock chunk;
+        source.getStateInformation (chunk);
+        const auto state = vst3HostState (chunk);
+
+        auto plugin = createVst3();
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (rate, blockSize);
+        ASSERT_EQ (plugin->getNumPrograms(), Processor::numPrograms);
+        plugin->setCurrentProgram (3);
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        const auto input = e2e::pluckedNotes (2, (int) rate / 2, rate);
+        renderOnAudioThread (*plugin, input);
+
+        const auto saved = programsSavedBy (*plugin);
+        EXPECT_EQ (saved->getCurrentProgram(), 3);
+        for (int program : { 0, 3 })
+            for (int k = 0; k < Processor::numHostParameters; ++k)
+                EXPECT_EQ ((float) saved->getProgramSlot (program).value[0][k], (float) source.getProgramSlot (program).value[0][k])
+                    << "program " << program << ", " << source.getParameterNameAt (k);
+
+        auto fresh = createVst3();
+        ASSERT_NE (fresh, nullptr);
+        fresh->prepareToPlay (rate, blockSize);
+        fresh->setStateInformation (state.getData(), (int) state.getSize());
+        renderOnAudioThread (*fresh, input);
+        programsSavedBy (*fresh);   // the same hand-over of what it reported
+
+        const auto played = renderOnAudioThread (*plugin, input);
+        const auto expected = renderOnAudioThread (*fresh, input);
+        EXPECT_TRUE (e2e::identical (played, expected))
+            << "relative difference " << e2e::relativeDifference (expected, played);
+        plugin->releaseResources();
+        fresh->releaseResources();
+    }
 }

@@ -91,9 +91,14 @@ TEST (NoAllocation, CountingWorks)
 
 TEST (NoAllocation, ProcessBlockNeverAllocatesAfterPrepare)
 {
+    // In the VST3 format a block after two whole programs met reports the
+    // values that play.
+    for (auto wrapper : { juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_VST3 })
     for (int layout : { 1, 2 })
     {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
         ProcessorRig rig;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         rig.prepare (48000.0, 256, layout, layout);
         std::mt19937 random (1234);
         std::uniform_real_distribution<float> unit (0.0f, 1.0f);
@@ -119,7 +124,10 @@ TEST (NoAllocation, ProcessBlockNeverAllocatesAfterPrepare)
                 {
                     case 0: rig->setCurrentProgram ((int) (random() % 12)); break;
                     case 1: rig->applyChannel ((block / 120) % 2); break;
-                    default: rig->setStateInformation (state.getData(), (int) state.getSize()); break;
+                    default:
+                        rig->setCurrentProgram ((int) (random() % 12));
+                        rig->setStateInformation (state.getData(), (int) state.getSize());
+                        break;
                 }
             }
 
@@ -144,7 +152,7 @@ TEST (NoAllocation, ProcessBlockNeverAllocatesAfterPrepare)
             const juce::ScopedLock lock (rig->getCallbackLock());
             rig->processBlock (view, midi);
         }
-        EXPECT_EQ (allocations.load() - before, 0) << "channels " << layout;
+        EXPECT_EQ (allocations.load() - before, 0) << "channels " << layout << ", " << juce::AudioProcessor::getWrapperTypeDescription (wrapper);
     }
 }
 

@@ -196,6 +196,7 @@ TEST (ParameterPath, NonFiniteValuesAreRefusedAndOthersLimited)
         { Processor::onBypassIndex, 7.0f, 7.0f, 1.0f }, { Processor::onBypassIndex, 7.0f, nan, 1.0f },
         { Processor::onBypassIndex, 0.3f, 0.3f, 0.0f }, { Processor::onBypassIndex, 0.6f, 0.6f, 1.0f },
         { Processor::onBypassIndex, 0.5f, 0.5f, 1.0f }, { Processor::onBypassIndex, 0.49f, 0.49f, 0.0f },
+        { Processor::onBypassIndex, 0.49999997f, 0.49999997f, 0.0f },   // the float just below one half
         { Processor::oversamplingIndex, 0.0f, nan, 0.0f }, { Processor::overdriveTypeIndex, 0.0f, -inf, 0.0f },
     };
     for (const auto& l : limits)

@@ -581,21 +581,38 @@ TEST (PatchXml, TheLargestStateIsReadBack)
 }
 
 // The switch is on from 0.5 up wherever it is read: the audio path, the
-// stored text, and the comparison with a preset file.
+// stored text, the comparison with a preset file, and the switch a restored
+// state, a loaded preset or a return to the program plays.
 TEST (PatchXml, SwitchTextFollowsTheAudioPath)
 {
     struct Case { float value; const char* text; };
-    for (const auto& c : { Case { 0.3f, "false" }, Case { 0.0f, "false" }, Case { 0.5f, "true" }, Case { 0.9f, "true" } })
+    for (const auto& c : { Case { 0.3f, "false" }, Case { 0.0f, "false" }, Case { 0.49999997f, "false" },
+                           Case { 0.5f, "true" }, Case { 0.9f, "true" } })
     {
+        SCOPED_TRACE (juce::String (c.value, 8));
+        const bool on = c.value >= 0.5f;
+        const auto plays = [] (Processor& q) { return Processor::isSwitchOn (q.getHostParameter (Processor::onBypassIndex)->getValue()); };
+
         Processor p;
         p.getHostParameter (Processor::onBypassIndex)->setValueNotifyingHost (c.value);
+        EXPECT_EQ (plays (p), on);
         const auto xml = p.createStateXml (true);
-        EXPECT_EQ (xml->getChildByName ("Properties")->getFirstChildElement()->getAllSubText(), c.text) << c.value;
+        EXPECT_EQ (xml->getChildByName ("Properties")->getFirstChildElement()->getAllSubText(), c.text);
 
         Processor q;
         EXPECT_EQ (q.readStateOrPresetXml (xml.get(), true), 1);
-        EXPECT_EQ (q.getHostParameter (Processor::onBypassIndex)->getValue() >= 0.5f, c.value >= 0.5f);
-        EXPECT_FALSE (p.presetDiffersFromCurrent (xml.get())) << c.value;
+        EXPECT_EQ (plays (q), on);
+        EXPECT_FALSE (p.presetDiffersFromCurrent (xml.get()));
+
+        Processor r;
+        const auto state = fullStateText (p);
+        const auto chunk = chunkAround (state);
+        r.setStateInformation (chunk.data(), (int) chunk.size());
+        EXPECT_EQ (plays (r), on);
+
+        p.setCurrentProgram (1);
+        p.setCurrentProgram (0);
+        EXPECT_EQ (plays (p), on);
     }
 }
 

@@ -249,3 +249,95 @@ TEST (ProgramApply, ReloadingItsOwnSettingsContinuesBitForBit)
         }
     }
 }
+
+// What a VST3 host hears of a whole program. JUCE's VST3 wrapper holds values
+// announced off its message thread until the end of the next block, and
+// drops those announced during a restore (the host reads the restored ones
+// back itself): a program picked just before a restore (as a host does when
+// it loads a session) would reach the host after the restore, and the host
+// would send it back as its own. So when a second whole program comes before
+// the next block, that block reports the values that play, once. A single
+// apply, or applies with a block between them, or another format: blocks
+// report nothing of their own.
+TEST (ProgramApply, TheBlockAfterTwoVst3AppliesReportsTheValuesThatPlay)
+{
+    // The wrapper as the processor sees it: a listener deaf during a restore.
+    struct Host : juce::AudioProcessorListener
+    {
+        bool restoring = false;
+        std::vector<std::pair<int, float>> heard;
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (! restoring)
+                heard.emplace_back (index, value);
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
+    // A state whose program 3, current, has other values than the defaults.
+    Processor source;
+    const float edited[] = { 1.0f, 0.51f, 0.5f, 0.71f, 0.21f, 0.52f, 0.79f, 0.0f };
+    for (int k = 0; k < Processor::numHostParameters; ++k)
+        source.getProgramSlot (3).value[0][k] = source.legalValue (k, edited[k]);
+    source.setCurrentProgram (3);
+    juce::MemoryBlock state, chunk;
+    source.getStateInformation (state);
+    source.getCurrentProgramStateInformation (chunk);
+
+    using Wrapper = juce::AudioProcessor::WrapperType;
+    enum Restore { none, fullState, currentProgram };
+    struct Case { const char* name; Wrapper wrapper; bool programFirst; bool blockBetween; Restore restore; bool reports; };
+    const Case cases[] = {
+        { "program, then state", Wrapper::wrapperType_VST3, true, false, fullState, true },
+        { "program, then current program's chunk", Wrapper::wrapperType_VST3, true, false, currentProgram, true },
+        { "state alone", Wrapper::wrapperType_VST3, false, false, fullState, false },
+        { "program alone", Wrapper::wrapperType_VST3, true, false, none, false },
+        { "program, a block, then state", Wrapper::wrapperType_VST3, true, true, fullState, false },
+        { "LV2: program, then state", Wrapper::wrapperType_LV2, true, false, fullState, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);   // as the format's wrapper creates it
+        ProcessorRig rig;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (Wrapper::wrapperType_Undefined);
+        rig.prepare (rate, blockSize);
+        Host host;
+        rig->addListener (&host);
+        juce::AudioBuffer<float> block (2, blockSize);
+        const auto play = [&] { block.clear(); rig.run (block); };
+
+        play();
+        if (c.programFirst)
+            rig->setCurrentProgram (3);
+        if (c.blockBetween)
+            play();
+        host.restoring = true;
+        if (c.restore == fullState)
+            rig->setStateInformation (state.getData(), (int) state.getSize());
+        else if (c.restore == currentProgram)
+            rig->setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize());
+        host.restoring = false;
+
+        const auto heardBefore = host.heard.size();
+        play();
+        play();
+        EXPECT_EQ (host.heard.size() - heardBefore, c.reports ? (size_t) Processor::numHostParameters : 0u);
+
+        if (c.reports)
+        {
+            for (int k = 0; k < Processor::numHostParameters; ++k)
+            {
+                float last = -1.0f;
+                for (const auto& [index, value] : host.heard)
+                    last = index == k ? value : last;
+                const float plays = rig->getHostParameter (k)->getValue();
+                EXPECT_EQ (plays, (float) source.getProgramSlot (3).value[0][k]);
+                EXPECT_EQ (last, plays) << "the host last heard of " << source.getParameterNameAt (k);
+            }
+        }
+        rig->removeListener (&host);
+    }
+}

@@ -6,6 +6,7 @@
 // ThreadSanitizer in CI, this shows the hand-over between them is race-free;
 // in every build it shows the output stays finite and bounded throughout.
 
+#include "PatchTestSupport.h"
 #include "ProcessorRig.h"
 
 #include <gtest/gtest.h>
@@ -149,59 +150,67 @@ TEST (Stress, ParameterWritersWithoutPauseAgainstOneSampleBlocks)
 // overlap each other or the audio callback.
 TEST (Stress, WholeProgramAppliesFromHostAndMessageThreads)
 {
-    ProcessorRig rig;
-    rig.prepare (48000.0, 32);
-
-    const auto folder = torvane::presetsFolder().getChildFile ("Stress");
-    juce::Array<juce::File> presets;
-    for (int k = 0; k < 3; ++k)
+    // As JUCE's VST3 wrapper creates the processor too: applies that meet
+    // between two blocks make the audio thread report the values that play.
+    for (auto wrapper : { juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_VST3 })
     {
-        rig.setChoice (Processor::overdriveTypeIndex, k + 2);
-        rig.set (Processor::toneIndex, 0.2f * (float) k);
-        rig.setChoice (Processor::oversamplingIndex, k);
-        presets.add (folder.getChildFile ("Preset " + juce::String (k) + ".txrp"));
-        ASSERT_TRUE (rig->savePresetFile (presets.getLast()));
-    }
-    rig->getProgramSlot (0).value[1][Processor::overdriveTypeIndex] = 0.5f;
-    juce::MemoryBlock chunk;
-    rig->getStateInformation (chunk);
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (wrapper));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        ProcessorRig rig;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        rig.prepare (48000.0, 32);
 
-    std::atomic<bool> done { false };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 32);
-        for (int block = 0; block < 30000; ++block)
+        const auto folder = torvane::presetsFolder().getChildFile ("Stress");
+        juce::Array<juce::File> presets;
+        for (int k = 0; k < 3; ++k)
         {
-            for (int i = 0; i < 32; ++i)
-                for (int c = 0; c < 2; ++c)
-                    buffer.setSample (c, i, 0.5f * std::sin (0.03f * (float) (block * 32 + i)));
-            rig.run (buffer);
+            rig.setChoice (Processor::overdriveTypeIndex, k + 2);
+            rig.set (Processor::toneIndex, 0.2f * (float) k);
+            rig.setChoice (Processor::oversamplingIndex, k);
+            presets.add (folder.getChildFile ("Preset " + juce::String (k) + ".txrp"));
+            ASSERT_TRUE (rig->savePresetFile (presets.getLast()));
         }
-        done = true;
-    });
+        rig->getProgramSlot (0).value[1][Processor::overdriveTypeIndex] = 0.5f;
+        juce::MemoryBlock chunk;
+        rig->getStateInformation (chunk);
 
-    std::thread host ([&]
-    {
+        std::atomic<bool> done { false };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 32);
+            for (int block = 0; block < 30000; ++block)
+            {
+                for (int i = 0; i < 32; ++i)
+                    for (int c = 0; c < 2; ++c)
+                        buffer.setSample (c, i, 0.5f * std::sin (0.03f * (float) (block * 32 + i)));
+                rig.run (buffer);
+            }
+            done = true;
+        });
+
+        std::thread host ([&]
+        {
+            for (int k = 0; ! done; ++k)
+            {
+                if (k % 2 == 0)
+                    rig->setStateInformation (chunk.getData(), (int) chunk.getSize());
+                else
+                    rig->setCurrentProgram (k % 12);
+            }
+        });
+
         for (int k = 0; ! done; ++k)
         {
             if (k % 2 == 0)
-                rig->setStateInformation (chunk.getData(), (int) chunk.getSize());
+                rig->applyChannel ((k / 2) % 2);
             else
-                rig->setCurrentProgram (k % 12);
+                rig->loadPresetFile (presets[(k / 2) % presets.size()]);
         }
-    });
 
-    for (int k = 0; ! done; ++k)
-    {
-        if (k % 2 == 0)
-            rig->applyChannel ((k / 2) % 2);
-        else
-            rig->loadPresetFile (presets[(k / 2) % presets.size()]);
+        audio.join();
+        host.join();
+        folder.deleteRecursively();
     }
-
-    audio.join();
-    host.join();
-    folder.deleteRecursively();
 }
 
 // A host automates "level" on its own thread at the very moment the message
@@ -428,4 +437,71 @@ TEST (Stress, AutomationDuringARestoreChangesOnlyTheProgramThatPlays)
         host.join();
         EXPECT_EQ (bad, 0) << "restores of " << trials << " that lost a stored value";
     }
+}
+
+// A host restores a full state on one thread while the current program's
+// chunk arrives on another, pair after pair, neither pausing. Each pair starts
+// from program 0 playing; the state selects program 5, so the two orders end
+// differently (the chunk lands in program 0 and the state then replaces it,
+// or the chunk lands in program 5 of the state). Every pair must end exactly
+// as one of the two orders does.
+TEST (Stress, AStateAndTheCurrentProgramsChunkRestoredAtOnceEndAsOneOfTheirOrders)
+{
+    juce::MemoryBlock base, state, chunk;
+    {
+        ProcessorRig source;
+        source->getStateInformation (base);
+        for (int i = 0; i < Processor::numPrograms; ++i)
+            for (int c = 0; c < Processor::numChannels; ++c)
+                source->getProgramSlot (i).value[c][Processor::toneIndex] = patchtest::legal (*source.processor, Processor::toneIndex, 0.01f * (float) (1 + i + 20 * c));
+        source->getProgramSlot (5).setPresetPath (1, "State.txrp");
+        source->setCurrentProgram (5);
+        source->getStateInformation (state);
+
+        auto& slot = source->getProgramSlot (5);
+        slot.activeChannel = 1;
+        slot.setPresetPath (1, "Chunk.txrp");
+        slot.value[1][Processor::levelIndex] = patchtest::legal (*source.processor, Processor::levelIndex, 0.9f);
+        source->getCurrentProgramStateInformation (chunk);
+    }
+
+    const auto restoreState = [&state] (Processor& p) { p.setStateInformation (state.getData(), (int) state.getSize()); };
+    const auto restoreChunk = [&chunk] (Processor& p) { p.setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize()); };
+    const auto inOrder = [&] (bool stateFirst)
+    {
+        ProcessorRig p;
+        p->setStateInformation (base.getData(), (int) base.getSize());
+        stateFirst ? (restoreState (*p.processor), restoreChunk (*p.processor)) : (restoreChunk (*p.processor), restoreState (*p.processor));
+        return patchtest::Snapshot (*p.processor);
+    };
+    const patchtest::Snapshot stateFirst = inOrder (true), chunkFirst = inOrder (false);
+    ASSERT_FALSE (stateFirst == chunkFirst);
+
+    ProcessorRig rig;
+    constexpr int pairs = 2000;
+    std::atomic<int> pair { -1 }, chunkDone { -1 };
+    std::thread other ([&]
+    {
+        for (int k = 0; k < pairs; ++k)
+        {
+            while (pair.load() != k) {}
+            restoreChunk (*rig.processor);
+            chunkDone.store (k);
+        }
+    });
+
+    int neither = 0;
+    for (int k = 0; k < pairs; ++k)
+    {
+        rig->setStateInformation (base.getData(), (int) base.getSize());
+        pair.store (k);
+        restoreState (*rig.processor);
+        while (chunkDone.load() != k) {}
+
+        const patchtest::Snapshot end (*rig.processor);
+        if (! (end == stateFirst) && ! (end == chunkFirst) && ++neither <= 3)
+            ADD_FAILURE() << "pair " << k << " ended as neither order; current program " << end.currentProgram;
+    }
+    other.join();
+    EXPECT_EQ (neither, 0) << "of " << pairs << " pairs";
 }
