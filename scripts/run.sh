@@ -19,10 +19,14 @@ packages=(
     libgtest-dev libbenchmark-dev libeigen3-dev
     xvfb xauth x11-utils imagemagick fonts-dejavu-core liblilv-dev lilv-utils sox util-linux
 )
+# Only the tests need these: Ardour, the real host one end-to-end test saves
+# and reloads a session in.
+test_packages=(ardour)
 
+# install_missing [extra packages...]
 install_missing() {
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "${packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     if [ ${#missing[@]} -gt 0 ]; then
@@ -73,7 +77,7 @@ case "${1:-}" in
         "$build/tools/torvane_host" --output-dir "$here/out"
         ;;
     test)
-        install_missing
+        install_missing "${test_packages[@]}"
         configure_and_build "$build"
         # The editor's tests and the Standalone need a display: one virtual
         # X server serves the whole run.
