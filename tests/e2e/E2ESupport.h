@@ -217,6 +217,24 @@ namespace e2e
         return pid;
     }
 
+    // One instance of the built VST3 through JUCE's hosting classes, not yet
+    // prepared; null (the test failed) when it does not load.
+    inline std::unique_ptr<juce::AudioPluginInstance> createVst3Instance (double rate, int blockSize)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, vst3Bundle().getFullPathName());
+        if (types.size() != 1)
+        {
+            ADD_FAILURE() << "no single plug-in in " << vst3Bundle().getFullPathName();
+            return {};
+        }
+        juce::String error;
+        auto plugin = format.createInstanceFromDescription (*types[0], rate, blockSize, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    }
+
     // Runs a copy of the input through the plug-in in host-sized blocks.
     inline juce::AudioBuffer<float> render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& input, int blockSize)
     {

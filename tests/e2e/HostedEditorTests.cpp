@@ -19,15 +19,7 @@ namespace
 
     std::unique_ptr<juce::AudioPluginInstance> loadVst3()
     {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, e2e::vst3Bundle().getFullPathName());
-        if (types.size() != 1)
-            return {};
-
-        juce::String error;
-        auto plugin = format.createInstanceFromDescription (*types[0], rate, blockSize, error);
-        EXPECT_NE (plugin, nullptr) << error;
+        auto plugin = e2e::createVst3Instance (rate, blockSize);
         if (plugin != nullptr)
             plugin->prepareToPlay (rate, blockSize);
         return plugin;

@@ -337,17 +337,6 @@ namespace
 
     using Processor = TorvaneXR7114AudioProcessor;
 
-    std::unique_ptr<juce::AudioPluginInstance> createVst3()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, e2e::vst3Bundle().getFullPathName());
-        if (types.size() != 1)
-            return {};
-        juce::String error;
-        return format.createInstanceFromDescription (*types[0], rate, blockSize, error);
-    }
-
     // The plug-in's own state chunk as JUCE's VST3 host keeps it.
     juce::MemoryBlock vst3HostState (const juce::MemoryBlock& chunk)
     {
@@ -398,7 +387,7 @@ namespace
         source.getStateInformation (chunk);
         const auto state = vst3HostState (chunk);
 
-        auto plugin = createVst3();
+        auto plugin = e2e::createVst3Instance (rate, blockSize);
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (rate, blockSize);
         ASSERT_EQ (plugin->getNumPrograms(), Processor::numPrograms);
@@ -414,7 +403,7 @@ namespace
                 EXPECT_EQ ((float) saved->getProgramSlot (program).value[0][k], (float) source.getProgramSlot (program).value[0][k])
                     << "program " << program << ", " << source.getParameterNameAt (k);
 
-        auto fresh = createVst3();
+        auto fresh = e2e::createVst3Instance (rate, blockSize);
         ASSERT_NE (fresh, nullptr);
         fresh->prepareToPlay (rate, blockSize);
         fresh->setStateInformation (state.getData(), (int) state.getSize());

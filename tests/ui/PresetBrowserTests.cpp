@@ -101,6 +101,22 @@ namespace
             EXPECT_TRUE (browser.isVisible());
         }
 
+        // A SAVE over "Old" whose write fails under the overwrite prompt: the
+        // preset becomes a folder while the prompt is open, then OK.
+        void failAnOverwriteOfOld()
+        {
+            fileBrowser().setFileName ("Old");
+            browser.timerCallback();
+            save().triggerClick();
+            pump();
+            ASSERT_TRUE (prompt().isVisible());
+
+            ASSERT_TRUE (root.getChildFile ("Old.txrp").deleteFile());
+            ASSERT_TRUE (root.getChildFile ("Old.txrp").createDirectory());
+            child<juce::Button> (prompt(), "OK")->triggerClick();
+            pump();
+        }
+
         // Everything a save could touch: the Documents tree and the folder
         // outside it.
         std::map<juce::String, juce::String> allFiles() const
@@ -346,16 +362,7 @@ TEST_F (PresetBrowser, AFailedOverwriteReturnsToTheBrowserAndSaysSo)
 {
     processor.setCurrentPresetPath ("Init.txrp");
     browser.show();
-    fileBrowser().setFileName ("Old");
-    browser.timerCallback();
-    save().triggerClick();
-    pump();
-    ASSERT_TRUE (prompt().isVisible());
-
-    ASSERT_TRUE (root.getChildFile ("Old.txrp").deleteFile());
-    ASSERT_TRUE (root.getChildFile ("Old.txrp").createDirectory());
-    child<juce::Button> (prompt(), "OK")->triggerClick();
-    pump();
+    failAnOverwriteOfOld();
 
     EXPECT_FALSE (prompt().isVisible());
     EXPECT_EQ (processor.getCurrentPresetPath(), "Init.txrp");
@@ -548,15 +555,7 @@ TEST_F (PresetBrowser, HidingTheBrowserHidesThePanelsInsideIt)
 
     // The first SAVE fails (the preset became a folder under the prompt).
     browser.show();
-    fileBrowser().setFileName ("Old");
-    browser.timerCallback();
-    save().triggerClick();
-    pump();
-    ASSERT_TRUE (prompt().isVisible());
-    ASSERT_TRUE (root.getChildFile ("Old.txrp").deleteFile());
-    ASSERT_TRUE (root.getChildFile ("Old.txrp").createDirectory());
-    child<juce::Button> (prompt(), "OK")->triggerClick();
-    pump();
+    failAnOverwriteOfOld();
     ASSERT_TRUE (browser.getAlert().isVisible());
 
     // The second writes.
