@@ -636,6 +636,10 @@ TEST_F (PresetBrowser, AFolderNamedLikeAHomeFolderIsListedAndOpenedUnderItsOwnNa
 {
     LookAndFeel_VantikJ5 lookAndFeel;
     uitest::ScopedDefaultLookAndFeel installed (lookAndFeel);
+    // The browser was built before the look was installed: laid out again
+    // in it, as the editor's browser is, for the review snapshot.
+    browser.sendLookAndFeelChange();
+    fileBrowser().resized();
 
     juce::StringArray names { "~root", "~NoSuchAccount" };
     if (const auto* account = getpwuid (getuid()))
