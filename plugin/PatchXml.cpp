@@ -331,8 +331,8 @@ void TorvaneXR7114AudioProcessor::readPresetValuesIntoProgram (const juce::XmlEl
     }
 }
 
-// Each value goes to the live host parameter; the parameter listener stores
-// it into the current program's active channel.
+// Each value goes to the live host parameter and into the current program's
+// active channel.
 void TorvaneXR7114AudioProcessor::applyPresetValuesToParameters (const juce::XmlElement* firstValue)
 {
     for (auto* element = firstValue; element != nullptr; element = element->getNextElement())
@@ -341,9 +341,7 @@ void TorvaneXR7114AudioProcessor::applyPresetValuesToParameters (const juce::Xml
         if (! reading.hasValue)
             continue;
 
-        auto* parameter = hostParameters[(size_t) reading.parameterIndex];
-        parameter->setValue (reading.value);
-        parameter->sendValueChangedMessageToListeners (reading.value);
+        writeProgramValue (reading.parameterIndex, reading.value);
     }
 }
 

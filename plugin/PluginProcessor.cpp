@@ -197,11 +197,7 @@ void TorvaneXR7114AudioProcessor::setCurrentProgram (int index)
         auto& program = programs[(size_t) index];
         const int channel = safeChannel (program.activeChannel.load());
         for (size_t i = 0; i < parameterInfos.size(); ++i)
-        {
-            const float v = program.value[channel][i];
-            hostParameters[i]->setValue (v);
-            hostParameters[i]->sendValueChangedMessageToListeners (v);
-        }
+            writeProgramValue ((int) i, program.value[channel][i]);
     });
 
     parametersChanged = true;
@@ -217,7 +213,7 @@ void TorvaneXR7114AudioProcessor::applyChannel (int channel)
         const int active = safeChannel (channel);
         program.activeChannel = active;
         for (size_t i = 0; i < parameterInfos.size(); ++i)
-            hostParameters[i]->setValueNotifyingHost (program.value[active][i]);
+            writeProgramValue ((int) i, program.value[active][i]);
     });
 }
 
@@ -288,6 +284,19 @@ void TorvaneXR7114AudioProcessor::parameterValueChanged (int parameterIndex, flo
 }
 
 void TorvaneXR7114AudioProcessor::parameterGestureChanged (int, bool) {}
+
+// One value of a whole program. The program stores it as the listener would;
+// a VST3 host hears of it from the audio thread (reportPlayingValues), any
+// other host from here.
+void TorvaneXR7114AudioProcessor::writeProgramValue (int index, float value)
+{
+    auto* parameter = hostParameters[(size_t) index];
+    parameter->setValue (value);
+    if (wrapperType == wrapperType_VST3)
+        storeParameterChange (index, value);
+    else
+        parameter->sendValueChangedMessageToListeners (value);
+}
 
 // The call counts itself under the epoch it began in, and begins again should
 // a restore have changed the epoch meanwhile (selectBeforeRestoring).
@@ -686,6 +695,18 @@ void TorvaneXR7114AudioProcessor::releaseResources() {}
 
 void TorvaneXR7114AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    renderBlock (buffer);
+    reportPlayingValues();
+}
+
+void TorvaneXR7114AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    AudioProcessor::processBlockBypassed (buffer, midi);
+    reportPlayingValues();
+}
+
+void TorvaneXR7114AudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer)
+{
     juce::ScopedNoDenormals noDenormals;
 
     // Only the channels the buffer has are touched: a host may hand over
@@ -697,14 +718,6 @@ void TorvaneXR7114AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
     for (int channel = ins; channel < outs; ++channel)
         buffer.clear (channel, 0, n);
-
-    // Values that play, to be reported again (a whole program being written
-    // waits for the next block).
-    blocksStarted.fetch_add (1);
-    if (playingValuesToReport.load (std::memory_order_relaxed)
-        && programApply.load (std::memory_order_acquire) != programWriting
-        && playingValuesToReport.exchange (false, std::memory_order_acquire))
-        reportPlayingValues();
 
     if (! prepared && ! unusableSampleRate)
         return;
@@ -759,33 +772,51 @@ void TorvaneXR7114AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 }
 
 // What a VST3 host learns of a whole program. JUCE's VST3 wrapper hands the
-// values a program change, preset or A/B switch announces on its message
-// thread to the host at once (as the host's own edits), holds those announced
-// on any other thread until the end of the next block (as the plug-in's own
-// changes), and drops those announced while the host restores a state (the
-// host reads the restored values back from the wrapper itself). So when a
-// second whole program comes before the next block (a host restoring a
-// session's state right after picking the session's program from its preset
-// list, as Ardour does), the first one's values, still held, would reach the
-// host after the second's, and the host would send them back into the second
-// program as its own. The audio thread then reports the values that play at
-// the start of the next block, which replaces the held ones before that
-// block's report goes out. Other formats hand every value on as announced.
-void TorvaneXR7114AudioProcessor::reportPlayingValuesAtNextBlock()
-{
-    if (wrapperType == wrapperType_VST3)
-        playingValuesToReport.store (true, std::memory_order_release);
-}
-
-// Audio thread, at most once per such pair of applies. JUCE's notification
-// takes each parameter's listener lock, as the VST3 wrapper's own delivery of
-// host automation does on this thread; only a thread notifying the same
-// parameter holds it.
+// values announced on its message thread to the host at once (as the host's
+// own edits), holds those announced on any other thread until the end of the
+// next process() call (as the plug-in's own changes), sends what it holds
+// also after a call that runs no block (a host flushing parameters, or a
+// block its own bypass skips), and drops what is announced while the host
+// restores a state (the host reads the restored values back itself). Values
+// announced by a program picked just before a restore (a host loading a
+// session picks the session's program from its preset list, then restores
+// the state) would so reach the host after the restore, and the host would
+// send them back into the restored program as its own. So a whole program
+// announces nothing to a VST3 host while it is written, and the audio thread
+// reports the values that play at the end of the next block, bypassed or
+// not, which the wrapper sends at the end of the same call. A program written
+// while a block is under way is reported at that block's end; one still
+// being written then, at the next. Only the few instructions between the end
+// of a block and the wrapper's sending are left open: a restore that begins
+// there meets the values reported just before it.
+//
+// Audio thread, once per whole program. JUCE's notification takes each
+// parameter's listener lock, as the VST3 wrapper's own delivery of host
+// automation does on this thread; only a thread notifying the same parameter
+// holds it.
 void TorvaneXR7114AudioProcessor::reportPlayingValues()
 {
+    if (! playingValuesToReport.load (std::memory_order_relaxed))
+        return;
+
+    const auto writes = wholeProgramWrites.load();
+    if ((writes & 1u) != 0 || ! playingValuesToReport.exchange (false))
+        return;
+
+    std::array<float, numHostParameters> values;
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = hostParameters[i]->getValue();
+
+    // A program written meanwhile reports itself at the next block.
+    if (wholeProgramWrites.load() != writes)
+    {
+        playingValuesToReport.store (true);
+        return;
+    }
+
     reportingThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
-    for (auto* parameter : hostParameters)
-        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    for (size_t i = 0; i < values.size(); ++i)
+        hostParameters[i]->sendValueChangedMessageToListeners (values[i]);
     reportingThread.store (std::thread::id(), std::memory_order_relaxed);
 }
 

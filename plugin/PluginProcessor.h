@@ -142,6 +142,9 @@ public:
     void releaseResources() override;
     using AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // A host's own bypass: the input passes as the framework passes it.
+    using AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -284,22 +287,25 @@ private:
     // listener), and the audio thread takes them over at its next block
     // start. Settings equal to those playing simply go on; others fade the
     // output out, bring every model up to date at once and fade back in.
+    // A VST3 host hears of the values from the audio thread, at the end of
+    // the next block (reportPlayingValues).
     template <typename WriteValues>
     void applyWholeProgram (WriteValues&& writeValues)
     {
         const juce::ScopedLock lock (programApplyLock);
-        const bool lastOnesMayWait = blocksAtLastApply == (int64_t) blocksStarted.load();
+        wholeProgramWrites.fetch_add (1);
         programApply.store (programWriting);
         modelsSynced = false;
         writeValues();
         programApply.store (prepared ? programWaiting : programIdle, std::memory_order_release);
-        blocksAtLastApply = (int64_t) blocksStarted.load();
-        if (lastOnesMayWait)
-            reportPlayingValuesAtNextBlock();
+        wholeProgramWrites.fetch_add (1);
+        if (wrapperType == wrapperType_VST3)
+            playingValuesToReport.store (true);
     }
 
     void initialiseProgramSlots();
     void storeHeldValue (int index, float value);
+    void writeProgramValue (int index, float value);
     void selectBeforeRestoring (int program, int channel);
     float currentValue (int index) const;
     int currentChoice (int index) const;
@@ -316,8 +322,8 @@ private:
     void startModelAfresh (int index);
     void pushAllParametersToModels();
     void takeOverProgram();
-    void reportPlayingValuesAtNextBlock();
     void reportPlayingValues();
+    void renderBlock (juce::AudioBuffer<float>& buffer);
     bool settingsDifferFromPlaying() const;
     void fadeProgramInput (juce::AudioBuffer<float>& buffer, int start, int n, int channels);
     void fadeProgramOutput (juce::AudioBuffer<float>& buffer, int start, int n, int channels);
@@ -410,15 +416,12 @@ private:
     juce::CriticalSection programApplyLock;
     std::atomic<int> programApply { programIdle };
 
-    // Blocks the audio thread has started, and their number when the last
-    // whole program was applied (-1 before the first; guarded by
-    // programApplyLock): an apply that finds the two equal comes before the
-    // last one's values have gone out to the host with a block
-    // (reportPlayingValuesAtNextBlock). The values that play then wait to be
-    // reported at the next block, by the thread that reports them, which
-    // the processor's own listener passes by.
-    std::atomic<uint32_t> blocksStarted { 0 };
-    int64_t blocksAtLastApply = -1;
+    // Whole programs written, counted up once as one begins and once as it
+    // ends (odd while one is being written), and whether a VST3 host still
+    // has to hear of the last one: the audio thread reports the values that
+    // play when the count stood still, and even, across its reading of them.
+    // The processor's own listener passes by the thread that reports them.
+    std::atomic<uint32_t> wholeProgramWrites { 0 };
     std::atomic<bool> playingValuesToReport { false };
     std::atomic<std::thread::id> reportingThread {};
     static_assert (std::atomic<std::thread::id>::is_always_lock_free);

@@ -91,8 +91,8 @@ TEST (NoAllocation, CountingWorks)
 
 TEST (NoAllocation, ProcessBlockNeverAllocatesAfterPrepare)
 {
-    // In the VST3 format a block after two whole programs met reports the
-    // values that play.
+    // In the VST3 format the block after a whole program, bypassed by the
+    // host or not, reports the values that play.
     for (auto wrapper : { juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_VST3 })
     for (int layout : { 1, 2 })
     {
@@ -150,7 +150,10 @@ TEST (NoAllocation, ProcessBlockNeverAllocatesAfterPrepare)
 
             CountingScope scope;
             const juce::ScopedLock lock (rig->getCallbackLock());
-            rig->processBlock (view, midi);
+            if (block % 40 == 21)
+                rig->processBlockBypassed (view, midi);
+            else
+                rig->processBlock (view, midi);
         }
         EXPECT_EQ (allocations.load() - before, 0) << "channels " << layout << ", " << juce::AudioProcessor::getWrapperTypeDescription (wrapper);
     }
