@@ -7,6 +7,8 @@
 # reports for the program change must not come back over the restore.
 #
 # usage: ArdourProgramReload.sh <VST3 bundle>
+#        DISABLED=1 ArdourProgramReload.sh ...   the plug-in switched off in
+#        Ardour before the save (its host bypass on while the session loads)
 # Exits 77 (skipped) when Ardour is not installed.
 set -euo pipefail
 
