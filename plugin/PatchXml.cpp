@@ -575,9 +575,8 @@ bool TorvaneXR7114AudioProcessor::savePresetFile (const juce::File& file) const
 
 // Only a file that a stored preset path names exactly is written, so that a
 // load of the path it is recorded under reads this very file. A folder is
-// never written over (the framework would remove an empty one and retry for
-// half a second on any other). The write replaces the file only once it is
-// complete (torvane::writeXmlFile).
+// never written over. The write replaces the file only once it is complete
+// (torvane::writeXmlFile).
 bool TorvaneXR7114AudioProcessor::savePresetFile (const juce::File& file, int program, int channel) const
 {
     return savePresetFile (file, *createPresetXml (program, channel));

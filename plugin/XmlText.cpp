@@ -486,6 +486,8 @@ namespace torvane
             temporary = childOf (parent, ".~" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp");
         while (temporary.exists());
 
+        // The stream's flush also syncs the file to the disk (fsync), so the
+        // name never passes to bytes that a power cut could still lose.
         {
             juce::FileOutputStream out (temporary);
             if (! out.openedOk())
@@ -495,6 +497,15 @@ namespace torvane
             if (out.getStatus().failed())
                 return fail();
         }
-        return juce::TemporaryFile (file, temporary).overwriteTargetFileWithTemporary() || fail();
+
+        // The finished file takes the name in one step, or not at all: a
+        // rename replaces the file, or a link in its place, whole, and never
+        // a folder. (The framework's replace, when the rename fails, deletes
+        // the file and copies the new one into its place, judging the copy by
+        // what it handed to its buffer, and tries that five times over half a
+        // second.)
+        std::error_code error;
+        fs::rename (pathOf (temporary), pathOf (file), error);
+        return ! error || fail();
     }
 }

@@ -65,13 +65,15 @@ namespace torvane
 
     // Writes a document in JUCE's default XML text format (UTF-8
     // declaration, CR LF line ends) to a temporary file of a short name of
-    // its own beside the file, which then takes the file's name: a write
-    // that fails leaves an existing file whole, a link in its place is
-    // replaced rather than written through, and a file whose name is as long
-    // as the file system allows is written too. Missing folders on the way
-    // are made, and when the write fails the folders it made are removed
-    // again, nothing else. A way through a link whose target is missing, or
-    // below a file, is refused at once, with nothing made anywhere
-    // (torvane::foldersToMake). False when the file could not be written.
+    // its own beside the file, which then takes the file's name in one step
+    // (a rename) or not at all: a write that fails, the rename included,
+    // leaves an existing file whole and is tried once, a folder in its place
+    // stays, a link in its place is replaced rather than written through,
+    // and a file whose name is as long as the file system allows is written
+    // too. Missing folders on the way are made, and when the write fails
+    // the folders it made are removed again, nothing else. A way through a
+    // link whose target is missing, or below a file, is refused at once,
+    // with nothing made anywhere (torvane::foldersToMake). False when the
+    // file could not be written.
     bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file);
 }
