@@ -313,6 +313,7 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceSystem;
     handleTerminatingSignals();
+    failOnUncaughtExceptions();
     const auto options = parseOptions (argc, argv);
     OutputSet outputs (checkedOutputs (options));
     return options.processesAFile() ? processFile (options, outputs) : renderPhrase (options, outputs);
