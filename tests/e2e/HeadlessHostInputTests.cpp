@@ -52,6 +52,12 @@ namespace
             { { "padded.wav", WaveForm().chunk ("fmt ", pcm (2, 16)).chunk ("LIST", text ("INFOx", 5)).chunk ("data", stereo16.bytes).done() }, stereo16 },
             { { "empty-after.wav", WaveForm().chunk ("fmt ", pcm (2, 16)).chunk ("data", stereo16.bytes).chunk ("JUNK", {}).done() }, stereo16 },
             { { "tagged.wav", WaveForm().chunk ("fmt ", pcm (2, 16)).chunk ("data", stereo16.bytes).bytesAfter (text ("TAG+title", 9)).done() }, stereo16 },
+            // Chunks the host skips unread: an empty one before the audio, and
+            // after it a 'bext' and a 'LIST' that claim far more than the file
+            // holds.
+            { { "empty-chunk.wav", WaveForm().chunk ("fmt ", pcm (2, 16)).chunk ("JUNK", {}).chunk ("data", stereo16.bytes).done() }, stereo16 },
+            { { "huge-bext.wav", WaveForm().chunk ("fmt ", pcm (2, 16)).chunk ("data", stereo16.bytes).chunk ("bext", text ("v", 1), 0xfffffff0u).done() }, stereo16 },
+            { { "huge-list.wav", WaveForm().chunk ("fmt ", pcm (2, 16)).chunk ("data", stereo16.bytes).chunk ("LIST", text ("adtl", 4), 0xfffffff0u).done() }, stereo16 },
             { { "rf64.wav", WaveForm ("RF64").chunk ("ds64", ds64 (4 + 36 + 24 + 8 + (juce::int64) stereo16.bytes.getSize(), (juce::int64) stereo16.bytes.getSize()))
                                 .chunk ("fmt ", pcm (2, 16)).chunk ("data", stereo16.bytes, 0xffffffffu).done (0xffffffffu) }, stereo16 },
         };
@@ -106,8 +112,6 @@ namespace
               noAudio ("long-format.wav", "its chunk sizes lead to no data chunk: a wrong size or a missing pad byte") },
             { { "short-riff.wav", WaveForm().chunk ("fmt ", fmt).chunk ("JUNK", juce::MemoryBlock (28, true)).chunk ("data", audio).done (4 + 24 + 36) },
               noAudio ("short-riff.wav", "no data chunk within the size its RIFF header gives") },
-            { { "empty-chunk.wav", WaveForm().chunk ("fmt ", fmt).chunk ("JUNK", {}).chunk ("data", audio).done() },
-              noAudio ("empty-chunk.wav", "the reader stops at an empty 'JUNK' chunk before any data chunk") },
             { { "empty-data.wav", WaveForm().chunk ("fmt ", fmt).chunk ("data", {}).done() }, noAudio ("empty-data.wav", "its data chunk holds no whole frame") },
             { { "no-ds64.wav", WaveForm ("RF64").chunk ("fmt ", fmt).chunk ("data", audio).done (0xffffffffu) },
               noAudio ("no-ds64.wav", "an RF64 file without its ds64 chunk") },
@@ -125,12 +129,9 @@ namespace
             { { "extensible-float16.wav", withFormat (extensible (2, 16, 16, true)) }, encoding ("extensible-float16.wav") },
             { { "extensible-float24.wav", withFormat (extensible (2, 24, 24, true)) }, encoding ("extensible-float24.wav") },
             { { "wide-frames.wav", withFormat (format (1, 2, 24, 8)) }, encoding ("wide-frames.wav") },
-            // Chunks the reader holds in memory or walks through, claiming far
-            // more than the file holds.
-            { { "huge-bext.wav", WaveForm().chunk ("fmt ", fmt).chunk ("data", audio).chunk ("bext", text ("v", 1), 0xfffffff0u).done() },
-              "cannot read " + path ("huge-bext.wav") + ": its 'bext' chunk claims 4294967280 bytes, more than the file holds" },
-            { { "huge-list.wav", WaveForm().chunk ("fmt ", fmt).chunk ("data", audio).chunk ("LIST", text ("adtl", 4), 0xfffffff0u).done() },
-              "cannot read " + path ("huge-list.wav") + ": its 'LIST' chunk claims 4294967280 bytes, more than the file holds" },
+            // A chunk before the audio that claims far more than the file holds.
+            { { "huge-list-first.wav", WaveForm().chunk ("fmt ", fmt).chunk ("LIST", text ("adtl", 4), 0xfffffff0u).chunk ("data", audio).done() },
+              noAudio ("huge-list-first.wav", "its chunk sizes lead to no data chunk: a wrong size or a missing pad byte") },
         };
 
         const auto output = temp / "out.wav";
