@@ -132,6 +132,45 @@ namespace
         }
     }
 
+    // 25 M frames of 8-bit mono (8.7 minutes at 48 kHz), a sparse file that
+    // takes no disk but its ends: read whole and held as floats, the input
+    // alone would take 100 MB. The render stays within 160 MB of address
+    // space and holds every sample of the input, the first and last ones
+    // checked.
+    TEST (HeadlessHostHostileInput, ALongInputIsRenderedWithinBoundedMemory)
+    {
+        TempFolder temp;
+        constexpr juce::int64 frames = 25 << 20;
+        const auto ends = samples (1, 1201, 8);
+        const auto input = temp / "long.wav";
+        {
+            const auto header = WaveForm().chunk ("fmt ", pcm (1, 8)).chunk ("data", {}, (uint32_t) frames).done ((uint32_t) (36 + frames));
+            juce::FileOutputStream out (input);
+            ASSERT_TRUE (out.openedOk());
+            out.write (header.getData(), header.getSize());
+            out << ends.bytes;
+            ASSERT_TRUE (out.setPosition ((juce::int64) header.getSize() + frames - 1201));
+            out << ends.bytes;
+        }
+        ASSERT_EQ (input.getSize(), 44 + frames);
+
+        const auto output = (temp / "made").getChildFile ("long-out.wav");
+        const auto run = passThrough (input, output, "ulimit -v 163840; ulimit -t 60");
+        ASSERT_EQ (run.exitCode, 0) << run.errors;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (output.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->numChannels, 1u);
+        ASSERT_EQ (reader->lengthInSamples, frames);
+        juce::AudioBuffer<float> got (1, 1201);
+        for (const auto start : { (juce::int64) 0, frames - 1201 })
+        {
+            ASSERT_TRUE (reader->read (&got, 0, 1201, start, true, false));
+            EXPECT_LT (maxAbsDifference (ends.audio, got), 1.0e-6f) << "from frame " << start;
+        }
+    }
+
     // The five-pedal render at the highest rate needs more memory than the
     // limit allows: the run ends with a message and exit status 1, and the
     // folder it made for its renders is gone.

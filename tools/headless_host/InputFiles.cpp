@@ -138,20 +138,6 @@ std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
     return reader;
 }
 
-InputAudio readWav (const juce::File& file)
-{
-    const auto reader = openWav (file);
-    if (reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max())
-        fail (file.getFullPathName() + ": too long to process at once");
-
-    InputAudio input;
-    input.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    if (! reader->read (&input.audio, 0, input.audio.getNumSamples(), 0, true, true))
-        fail ("cannot read " + file.getFullPathName());
-    input.rate = reader->sampleRate;
-    return input;
-}
-
 juce::MemoryBlock readState (const juce::File& file)
 {
     // "VC2!", the byte count, the text within the processor's bound and a

@@ -6,12 +6,6 @@
 // chunk of --load-state. Each is checked before it is used, and read no
 // further than the file really holds.
 
-struct InputAudio
-{
-    juce::AudioBuffer<float> audio;
-    double rate = 0.0;
-};
-
 // The audio of a mono or stereo WAV file in an encoding the host reads
 // exactly, at a rate the processor runs at, with at least one frame where
 // its chunks lead (WavChunks.h, WavFormat.h), all judged from the headers
@@ -19,9 +13,6 @@ struct InputAudio
 // fault otherwise. JUCE's reader decodes the audio of the first data chunk
 // and parses no chunk of the file.
 std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file);
-
-// The whole of it in memory.
-InputAudio readWav (const juce::File& file);
 
 // A full state of the plug-in as --save-state writes it; fails with a message
 // for anything the processor would not restore.
