@@ -133,10 +133,11 @@ namespace
     }
 
     // 25 M frames of 8-bit mono (8.7 minutes at 48 kHz), a sparse file that
-    // takes no disk but its ends: read whole and held as floats, the input
-    // alone would take 100 MB. The render stays within 160 MB of address
-    // space and holds every sample of the input, the first and last ones
-    // checked.
+    // takes no disk but its ends: held whole as floats, and again as the
+    // render, it would take 200 MB. The render stays within 160 MB of
+    // address space (it needs less than 50) and holds every frame of the
+    // input, its first and last ones checked; the output takes 100 MB of
+    // disk while the test runs.
     TEST (HeadlessHostHostileInput, ALongInputIsRenderedWithinBoundedMemory)
     {
         TempFolder temp;
