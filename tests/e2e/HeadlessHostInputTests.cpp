@@ -2,151 +2,16 @@
 // writers) lay them out: each is rendered with exactly the audio it holds,
 // or refused with a message before anything is written.
 
-#include "E2ESupport.h"
-
-#include <cmath>
-#include <optional>
+#include "WaveForms.h"
 
 namespace
 {
-    constexpr uint32_t rate = 48000;
+    using namespace e2e;
 
     // Every run is held to 1 GB of address space, so a size read from the
     // file cannot decide what is allocated, and to 20 s of CPU time, so a
     // reader caught in a loop ends as a failure rather than a hang.
     const juce::String limits = "ulimit -v 1048576; ulimit -t 20";
-
-    // The bytes of a RIFF (or RF64) WAVE form, chunk by chunk.
-    struct WaveForm
-    {
-        explicit WaveForm (const char* form = "RIFF")
-        {
-            bytes.write (form, 4);
-            bytes.writeInt (0);
-            bytes.write ("WAVE", 4);
-        }
-
-        // A chunk holding `body`, whose size field says `size` when given,
-        // padded to an even length unless `pad` is false.
-        WaveForm& chunk (const char* id, const juce::MemoryBlock& body, std::optional<uint32_t> size = {}, bool pad = true)
-        {
-            bytes.write (id, 4);
-            bytes.writeInt ((int) size.value_or ((uint32_t) body.getSize()));
-            bytes << body;
-            if (pad && body.getSize() % 2 != 0)
-                bytes.writeByte (0);
-            return *this;
-        }
-
-        WaveForm& bytesAfter (const juce::MemoryBlock& more)
-        {
-            trailing = more;
-            return *this;
-        }
-
-        // The form with the RIFF size `riffSize`, or the size of the whole form.
-        juce::MemoryBlock done (std::optional<uint32_t> riffSize = {}) const
-        {
-            auto block = bytes.getMemoryBlock();
-            const auto size = juce::ByteOrder::swapIfBigEndian (riffSize.value_or ((uint32_t) block.getSize() - 8));
-            block.copyFrom (&size, 4, 4);
-            block.append (trailing.getData(), trailing.getSize());
-            return block;
-        }
-
-        juce::MemoryOutputStream bytes;
-        juce::MemoryBlock trailing;
-    };
-
-    // The 16 bytes every format chunk starts with.
-    juce::MemoryBlock format (int tag, int channels, int bits, int blockAlign)
-    {
-        juce::MemoryOutputStream out;
-        out.writeShort ((short) tag);
-        out.writeShort ((short) channels);
-        out.writeInt ((int) rate);
-        out.writeInt ((int) rate * blockAlign);
-        out.writeShort ((short) blockAlign);
-        out.writeShort ((short) bits);
-        return out.getMemoryBlock();
-    }
-
-    juce::MemoryBlock pcm (int channels, int bits) { return format (1, channels, bits, channels * bits / 8); }
-
-    // WAVE_FORMAT_EXTENSIBLE: `bits` per sample of which `valid` are used, and
-    // the PCM or float subformat.
-    juce::MemoryBlock extensible (int channels, int bits, int valid, bool isFloat)
-    {
-        juce::MemoryOutputStream out;
-        out << format (0xfffe, channels, bits, channels * bits / 8);
-        out.writeShort (22);
-        out.writeShort ((short) valid);
-        out.writeInt (0);
-        out.writeInt (isFloat ? 3 : 1);
-        out.write ("\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 12);
-        return out.getMemoryBlock();
-    }
-
-    // RF64's ds64 chunk: the sizes of the form and of the data chunk.
-    juce::MemoryBlock ds64 (juce::int64 riffSize, juce::int64 dataSize)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt64 (riffSize);
-        out.writeInt64 (dataSize);
-        out.writeInt64 (0);
-        out.writeInt (0);
-        return out.getMemoryBlock();
-    }
-
-    juce::MemoryBlock text (const char* bytes, size_t size) { return juce::MemoryBlock (bytes, size); }
-
-    // A test signal as a file holds it (`bits`-bit integers of which the top
-    // `valid` bits are used, the 8-bit ones unsigned, or 32-bit floats) and
-    // the values a reader returns for it.
-    struct Samples
-    {
-        juce::MemoryBlock bytes;
-        juce::AudioBuffer<float> audio;
-    };
-
-    Samples samples (int channels, int frames, int bits, int valid = 0, bool isFloat = false)
-    {
-        valid = valid == 0 ? bits : valid;
-        Samples s;
-        s.audio.setSize (channels, frames);
-        juce::MemoryOutputStream out;
-        for (int i = 0; i < frames; ++i)
-            for (int c = 0; c < channels; ++c)
-            {
-                const double x = 0.7 * std::sin (0.031 * i * (c + 1)) * std::cos (0.0027 * i);
-                if (isFloat)
-                {
-                    out.writeFloat ((float) x);
-                    s.audio.setSample (c, i, (float) x);
-                    continue;
-                }
-                const auto value = (juce::int64) std::lround (std::ldexp (x, valid - 1)) * ((juce::int64) 1 << (bits - valid));
-                s.audio.setSample (c, i, (float) std::ldexp ((double) value, 1 - bits));
-                const auto stored = bits == 8 ? value + 128 : value;
-                for (int b = 0; b < bits / 8; ++b)
-                    out.writeByte ((char) (stored >> (8 * b)));
-            }
-        s.bytes = out.getMemoryBlock();
-        return s;
-    }
-
-    struct Input
-    {
-        const char* name;
-        juce::MemoryBlock bytes;
-    };
-
-    // Rendered with the pedal switched off, the output is the input as the
-    // host read it.
-    e2e::HostRun passThrough (const juce::File& input, const juce::File& output)
-    {
-        return e2e::runHost ({ "--input", input.getFullPathName(), "--output", output.getFullPathName(), "--set", "onBypass=off" }, limits);
-    }
 
     // Files the reader reads right, among them sizes, pads and layouts it must
     // not mistake for faults: each arrives whole, sample for sample.
@@ -187,6 +52,12 @@ namespace
             { { "padded.wav", WaveForm().chunk ("fmt ", pcm (2, 16)).chunk ("LIST", text ("INFOx", 5)).chunk ("data", stereo16.bytes).done() }, stereo16 },
             { { "empty-after.wav", WaveForm().chunk ("fmt ", pcm (2, 16)).chunk ("data", stereo16.bytes).chunk ("JUNK", {}).done() }, stereo16 },
             { { "tagged.wav", WaveForm().chunk ("fmt ", pcm (2, 16)).chunk ("data", stereo16.bytes).bytesAfter (text ("TAG+title", 9)).done() }, stereo16 },
+            // Chunks the host skips unread: an empty one before the audio, and
+            // after it a 'bext' and a 'LIST' that claim far more than the file
+            // holds.
+            { { "empty-chunk.wav", WaveForm().chunk ("fmt ", pcm (2, 16)).chunk ("JUNK", {}).chunk ("data", stereo16.bytes).done() }, stereo16 },
+            { { "huge-bext.wav", WaveForm().chunk ("fmt ", pcm (2, 16)).chunk ("data", stereo16.bytes).chunk ("bext", text ("v", 1), 0xfffffff0u).done() }, stereo16 },
+            { { "huge-list.wav", WaveForm().chunk ("fmt ", pcm (2, 16)).chunk ("data", stereo16.bytes).chunk ("LIST", text ("adtl", 4), 0xfffffff0u).done() }, stereo16 },
             { { "rf64.wav", WaveForm ("RF64").chunk ("ds64", ds64 (4 + 36 + 24 + 8 + (juce::int64) stereo16.bytes.getSize(), (juce::int64) stereo16.bytes.getSize()))
                                 .chunk ("fmt ", pcm (2, 16)).chunk ("data", stereo16.bytes, 0xffffffffu).done (0xffffffffu) }, stereo16 },
         };
@@ -197,7 +68,7 @@ namespace
             const auto input = temp / c.input.name;
             ASSERT_TRUE (input.replaceWithData (c.input.bytes.getData(), c.input.bytes.getSize()));
             const auto output = temp / "out.wav";
-            const auto run = passThrough (input, output);
+            const auto run = passThrough (input, output, limits);
             ASSERT_EQ (run.exitCode, 0) << run.errors;
             const auto rendered = e2e::readWav (output);
             ASSERT_TRUE (rendered.valid);
@@ -241,8 +112,6 @@ namespace
               noAudio ("long-format.wav", "its chunk sizes lead to no data chunk: a wrong size or a missing pad byte") },
             { { "short-riff.wav", WaveForm().chunk ("fmt ", fmt).chunk ("JUNK", juce::MemoryBlock (28, true)).chunk ("data", audio).done (4 + 24 + 36) },
               noAudio ("short-riff.wav", "no data chunk within the size its RIFF header gives") },
-            { { "empty-chunk.wav", WaveForm().chunk ("fmt ", fmt).chunk ("JUNK", {}).chunk ("data", audio).done() },
-              noAudio ("empty-chunk.wav", "the reader stops at an empty 'JUNK' chunk before any data chunk") },
             { { "empty-data.wav", WaveForm().chunk ("fmt ", fmt).chunk ("data", {}).done() }, noAudio ("empty-data.wav", "its data chunk holds no whole frame") },
             { { "no-ds64.wav", WaveForm ("RF64").chunk ("fmt ", fmt).chunk ("data", audio).done (0xffffffffu) },
               noAudio ("no-ds64.wav", "an RF64 file without its ds64 chunk") },
@@ -260,12 +129,9 @@ namespace
             { { "extensible-float16.wav", withFormat (extensible (2, 16, 16, true)) }, encoding ("extensible-float16.wav") },
             { { "extensible-float24.wav", withFormat (extensible (2, 24, 24, true)) }, encoding ("extensible-float24.wav") },
             { { "wide-frames.wav", withFormat (format (1, 2, 24, 8)) }, encoding ("wide-frames.wav") },
-            // Chunks the reader holds in memory or walks through, claiming far
-            // more than the file holds.
-            { { "huge-bext.wav", WaveForm().chunk ("fmt ", fmt).chunk ("data", audio).chunk ("bext", text ("v", 1), 0xfffffff0u).done() },
-              "cannot read " + path ("huge-bext.wav") + ": its 'bext' chunk claims 4294967280 bytes, more than the file holds" },
-            { { "huge-list.wav", WaveForm().chunk ("fmt ", fmt).chunk ("data", audio).chunk ("LIST", text ("adtl", 4), 0xfffffff0u).done() },
-              "cannot read " + path ("huge-list.wav") + ": its 'LIST' chunk claims 4294967280 bytes, more than the file holds" },
+            // A chunk before the audio that claims far more than the file holds.
+            { { "huge-list-first.wav", WaveForm().chunk ("fmt ", fmt).chunk ("LIST", text ("adtl", 4), 0xfffffff0u).chunk ("data", audio).done() },
+              noAudio ("huge-list-first.wav", "its chunk sizes lead to no data chunk: a wrong size or a missing pad byte") },
         };
 
         const auto output = temp / "out.wav";
@@ -274,7 +140,7 @@ namespace
             SCOPED_TRACE (c.input.name);
             const auto input = temp / c.input.name;
             ASSERT_TRUE (input.replaceWithData (c.input.bytes.getData(), c.input.bytes.getSize()));
-            const auto run = passThrough (input, output);
+            const auto run = passThrough (input, output, limits);
             EXPECT_EQ (run.exitCode, 1);
             EXPECT_TRUE (run.errors.startsWith ("torvane_host: ")) << run.errors;
             EXPECT_TRUE (run.errors.contains (c.message)) << run.errors;

@@ -670,8 +670,10 @@ namespace
     // A host stopped by a signal the moment it starts to write leaves each
     // previous output as it was or, when the signal came too late, as the
     // whole new render: never anything in between. After Ctrl-C, SIGTERM,
-    // SIGQUIT or SIGPIPE nothing else is left behind; after SIGKILL only a
-    // temporary file may be.
+    // SIGQUIT, SIGPIPE, a crash's signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+    // SIGABRT) or any other whose default action ends the process, nothing
+    // else is left behind and the host ends by that signal (or exits with
+    // status 0 when it was done); after SIGKILL only a temporary file may be.
     TEST (HeadlessHost, AHostKilledWhileWritingLeavesThePreviousOutputsWhole)
     {
         struct Case
@@ -679,8 +681,10 @@ namespace
             int signal;
             bool phraseRender; // else a take processed in place
         };
-        const Case cases[] = { { SIGINT, false }, { SIGTERM, false }, { SIGQUIT, false }, { SIGPIPE, false }, { SIGKILL, false },
-                               { SIGINT, true },  { SIGQUIT, true },  { SIGKILL, true } };
+        const Case cases[] = { { SIGINT, false },  { SIGTERM, false }, { SIGQUIT, false }, { SIGPIPE, false }, { SIGKILL, false },
+                               { SIGSEGV, false }, { SIGBUS, false },  { SIGFPE, false },  { SIGILL, false },  { SIGABRT, false },
+                               { SIGXCPU, false }, { SIGALRM, false }, { SIGUSR1, false }, { SIGRTMIN, false },
+                               { SIGINT, true },   { SIGQUIT, true },  { SIGSEGV, true },  { SIGKILL, true } };
 
         for (const auto& c : cases)
         {
@@ -707,7 +711,8 @@ namespace
             ASSERT_GT (host.pid, 0);
             waitForAChange (out, quickBefore, host);
             ::kill (host.pid, c.signal);
-            host.waitStatus();
+            const int status = host.waitStatus();
+            EXPECT_TRUE (WIFSIGNALED (status) ? WTERMSIG (status) == c.signal : WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
 
             const auto after = snapshot (out);
             for (const auto& [file, previous] : before)

@@ -25,10 +25,8 @@
 //                            the same: the models' timers count audio)
 //     --quiet                print nothing but errors
 //
-// Like a plug-in wrapper, it holds the processor's callback lock for every
-// block and outputs silence while the processor is suspended; between blocks
-// it delivers the queued messages (offline every 50 ms of audio, without
-// waiting for more), so timers fire as they would in a host.
+// It renders as a plug-in wrapper calls a processor (Render.h), streaming
+// the input from the file to the output block by block.
 //
 // Each path names the file the system opens for it (HostOptions.h).
 // Everything it is given is checked before any work (InputFiles.h,
@@ -44,99 +42,17 @@
 #include "OutputFiles.h"
 #include "ParameterSettings.h"
 #include "PluginProcessor.h"
+#include "Render.h"
 #include "TemporaryFiles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_events/juce_events.h>
 
-#include <chrono>
 #include <cstdio>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
-namespace juce
-{
-    // JUCE's Linux message loop (juce_linux_Messaging.cpp): delivers what is
-    // queued and returns false when nothing is, without waiting. JUCE's own
-    // plug-in wrappers declare it the same way to run a host's event loop.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    // Every message queued by now, delivered without sleeping (as
-    // runDispatchLoopUntil does, a millisecond, whenever the queue is empty).
-    void deliverPendingMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-    }
-
-    struct RenderResult
-    {
-        juce::AudioBuffer<float> audio;
-        double secondsInProcessBlock = 0.0;
-    };
-
-    // Streams the buffer through the processor block by block, applying the
-    // parameter changes at the first block boundary at or after their time.
-    RenderResult render (TorvaneXR7114AudioProcessor& processor, const juce::AudioBuffer<float>& input, double rate,
-                         int blockSize, std::vector<ParameterChange> changes, bool realtime)
-    {
-        const int channels = input.getNumChannels();
-        const int length = input.getNumSamples();
-        RenderResult result;
-        result.audio.makeCopyOf (input);
-
-        std::stable_sort (changes.begin(), changes.end(), [] (auto& a, auto& b) { return a.seconds < b.seconds; });
-        size_t nextChange = 0;
-
-        const int messageLoopInterval = std::max (1, (int) (rate * 0.05));
-        juce::AudioBuffer<float> block (channels, blockSize);
-        juce::MidiBuffer midi;
-        const auto startWall = std::chrono::steady_clock::now();
-
-        for (int start = 0; start < length; start += blockSize)
-        {
-            const int n = std::min (blockSize, length - start);
-            while (nextChange < changes.size() && changes[nextChange].seconds * rate <= (double) start)
-                applyChange (processor, changes[nextChange++]);
-
-            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), channels, n);
-            for (int c = 0; c < channels; ++c)
-                view.copyFrom (c, 0, result.audio, c, start, n);
-
-            {
-                const juce::ScopedLock lock (processor.getCallbackLock());
-                const auto t0 = std::chrono::steady_clock::now();
-                if (processor.isSuspended())
-                    view.clear();
-                else
-                    processor.processBlock (view, midi);
-                result.secondsInProcessBlock += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
-            }
-
-            for (int c = 0; c < channels; ++c)
-                result.audio.copyFrom (c, start, view, c, 0, n);
-
-            if (realtime)
-            {
-                const auto due = startWall + std::chrono::duration<double> ((start + n) / rate);
-                while (std::chrono::steady_clock::now() < due)
-                    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-            }
-            else if ((start + n) / messageLoopInterval != start / messageLoopInterval)
-            {
-                // Offline, the messages queued are delivered every 50 ms of
-                // audio, and the render goes on at once.
-                deliverPendingMessages();
-            }
-        }
-
-        return result;
-    }
-
     std::unique_ptr<TorvaneXR7114AudioProcessor> createUnpreparedProcessor()
     {
         std::unique_ptr<juce::AudioProcessor> created (createPluginFilter());
@@ -181,7 +97,7 @@ namespace
         std::vector<ParameterChange> initial, automation;
     };
 
-    Settings parseSettings (juce::AudioProcessor& probe, const Options& o, int length, double rate)
+    Settings parseSettings (juce::AudioProcessor& probe, const Options& o, juce::int64 length, double rate)
     {
         Settings settings;
         for (const auto& change : parseChanges (probe, o.changes))
@@ -252,24 +168,33 @@ namespace
     {
         if (o.quiet)
             return;
-        const double audioSeconds = r.audio.getNumSamples() / rate;
+        const double audioSeconds = (double) r.frames / rate;
         const double factor = r.secondsInProcessBlock > 0.0 ? audioSeconds / r.secondsInProcessBlock : 0.0;
         std::printf ("%-28s %6.2f s of audio, %8.2f ms in processBlock, %8.1fx real time\n",
                      what.toRawUTF8(), audioSeconds, r.secondsInProcessBlock * 1000.0, factor);
     }
 
+    // The input streamed from its file through the processor to the output.
     int processFile (const Options& o, OutputSet& outputs)
     {
-        const auto input = readWav (o.input);
+        const auto input = openWav (o.input);
+        const RenderSettings run { (int) input->numChannels, input->lengthInSamples, input->sampleRate, o.blockSize, o.realtime };
         const auto state = o.loadState != juce::File() ? readState (o.loadState) : juce::MemoryBlock();
-        const auto settings = parseSettings (*createUnpreparedProcessor(), o, input.audio.getNumSamples(), input.rate);
-        auto processor = createProcessor (o, input.audio.getNumChannels(), input.rate, state, settings.initial);
-        const auto result = render (*processor, input.audio, input.rate, o.blockSize, settings.automation, o.realtime);
-        outputs.writeWav (o.output, result.audio, input.rate);
+        const auto settings = parseSettings (*createUnpreparedProcessor(), o, run.length, run.rate);
+        auto processor = createProcessor (o, run.channels, run.rate, state, settings.initial);
+
+        const auto read = [&] (juce::AudioBuffer<float>& block, juce::int64 start)
+        {
+            if (! input->read (&block, 0, block.getNumSamples(), start, true, true))
+                fail ("cannot read " + o.input.getFullPathName());
+        };
+        const auto output = outputs.startWav (o.output, run.rate, run.channels);
+        const auto result = render (*processor, read, run, settings.automation, *output);
+        output->finish();
         if (o.saveState != juce::File())
             outputs.writeData (o.saveState, stateOf (*processor));
         outputs.commit();
-        report (o, o.output.getFileName(), result, input.rate);
+        report (o, o.output.getFileName(), result, run.rate);
         return 0;
     }
 
@@ -280,21 +205,28 @@ namespace
         const auto state = o.loadState != juce::File() ? readState (o.loadState) : juce::MemoryBlock();
         const auto probe = createUnpreparedProcessor();
         const auto phrase = makeGuitarPhrase (o.rate, o.channels);
-        const auto settings = parseSettings (*probe, o, phrase.getNumSamples(), o.rate);
+        const RenderSettings run { o.channels, phrase.getNumSamples(), o.rate, o.blockSize, o.realtime };
+        const auto settings = parseSettings (*probe, o, run.length, o.rate);
         refusePedalTypeChanges (*probe, settings);
         outputs.writeWav (renderFile (o, "phrase"), phrase, o.rate);
 
+        const auto read = [&] (juce::AudioBuffer<float>& block, juce::int64 start)
+        {
+            for (int c = 0; c < block.getNumChannels(); ++c)
+                block.copyFrom (c, 0, phrase, c, (int) start, block.getNumSamples());
+        };
         double totalAudio = 0.0, totalProcessing = 0.0;
         for (const auto& type : pedalTypes)
         {
             auto initial = settings.initial;
             initial.push_back (parseChange (*probe, "overdriveType=" + type));
             auto processor = createProcessor (o, o.channels, o.rate, state, initial);
-            const auto result = render (*processor, phrase, o.rate, o.blockSize, settings.automation, o.realtime);
             const auto file = renderFile (o, type);
-            outputs.writeWav (file, result.audio, o.rate);
+            const auto output = outputs.startWav (file, o.rate, o.channels);
+            const auto result = render (*processor, read, run, settings.automation, *output);
+            output->finish();
             report (o, file.getFileName(), result, o.rate);
-            totalAudio += result.audio.getNumSamples() / o.rate;
+            totalAudio += (double) result.frames / o.rate;
             totalProcessing += result.secondsInProcessBlock;
 
             if (o.saveState != juce::File() && type == pedalTypes[pedalTypes.size() - 1])
@@ -313,6 +245,7 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceSystem;
     handleTerminatingSignals();
+    failOnUncaughtExceptions();
     const auto options = parseOptions (argc, argv);
     OutputSet outputs (checkedOutputs (options));
     return options.processesAFile() ? processFile (options, outputs) : renderPhrase (options, outputs);

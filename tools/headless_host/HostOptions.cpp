@@ -8,14 +8,37 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <map>
+#include <new>
 
 void fail (const juce::String& message)
 {
     removeTemporaryFiles();
     std::fprintf (stderr, "torvane_host: %s\n", message.toRawUTF8());
     std::exit (1);
+}
+
+void failOnUncaughtExceptions()
+{
+    // Without allocating: memory may be what ran out.
+    std::set_terminate ([]
+    {
+        const auto exception = std::current_exception();
+        const char* what = "an exception nothing caught";
+        try
+        {
+            if (exception != nullptr)
+                std::rethrow_exception (exception);
+        }
+        catch (const std::bad_alloc&) { what = "out of memory"; }
+        catch (const std::exception& e) { what = e.what(); }
+        catch (...) {}
+        removeTemporaryFiles();
+        std::fprintf (stderr, "torvane_host: %s\n", what);
+        std::_Exit (1);
+    });
 }
 
 namespace

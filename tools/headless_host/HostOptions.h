@@ -11,6 +11,11 @@
 // "torvane_host: MESSAGE" on stderr and exits with status 1.
 [[noreturn]] void fail (const juce::String& message);
 
+// From now on an exception that nothing catches (std::bad_alloc, on any
+// thread) ends the run as fail() does: "torvane_host: out of memory" (or the
+// exception's text), the temporary files removed, exit status 1.
+void failOnUncaughtExceptions();
+
 // Each file is the one the system opens for the path given (resolvePath),
 // and outputDir is "out" in the working folder unless given.
 struct Options

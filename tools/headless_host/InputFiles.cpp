@@ -3,9 +3,11 @@
 #include "HostOptions.h"
 #include "PluginProcessor.h"
 #include "WavChunks.h"
+#include "WavFormat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace
@@ -36,29 +38,53 @@ namespace
         return stream;
     }
 
-    // The encodings the reader reads exactly: 8-, 16-, 24- and 32-bit PCM
-    // (also the 12 or 20 bits of an extensible format in 16- or 24-bit
-    // containers) and 32-bit float, in frames as wide as their samples. It
-    // would read other widths as silence, floats of other widths as
-    // integers, and wider frames at the wrong places.
-    bool readsExactly (const juce::AudioFormatReader& reader, int blockAlign)
+    // What JUCE's reader is given: a header written here, holding only the
+    // checked format (WavFormat.h), and after it the audio of the input's
+    // data chunk, read from the file as the reader asks for it.
+    class AudioOnlyStream final : public juce::InputStream
     {
-        const auto bits = reader.bitsPerSample;
-        const bool width = reader.usesFloatingPointData ? bits == 32 : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-        return width && blockAlign == (int) (reader.numChannels * bits / 8);
-    }
+    public:
+        AudioOnlyStream (juce::MemoryBlock h, std::unique_ptr<juce::InputStream> file, juce::int64 audioStart, juce::int64 audioBytes)
+            : header (std::move (h)), audio (file.release(), audioStart, audioBytes, true)
+        {
+        }
 
-    // The whole frames the data chunk really holds. The framework maps a
-    // section of a file clipped to the file's size, so the section the
-    // header claims, once mapped, ends at the last frame present; nothing is
-    // read, and only the file's real size is mapped.
-    juce::int64 framesHeld (const juce::File& file)
-    {
-        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (juce::WavAudioFormat().createMemoryMappedReader (file));
-        if (mapped == nullptr || ! mapped->mapEntireFile())
-            return 0;
-        return mapped->getMappedSection().getEnd();
-    }
+        juce::int64 getTotalLength() override { return headerBytes() + audio.getTotalLength(); }
+        bool isExhausted() override { return position >= getTotalLength(); }
+        juce::int64 getPosition() override { return position; }
+
+        bool setPosition (juce::int64 newPosition) override
+        {
+            position = juce::jlimit ((juce::int64) 0, getTotalLength(), newPosition);
+            return true;
+        }
+
+        int read (void* destination, int bytes) override
+        {
+            auto* out = static_cast<char*> (destination);
+            int done = 0;
+            if (position < headerBytes())
+            {
+                done = (int) std::min ((juce::int64) bytes, headerBytes() - position);
+                std::memcpy (out, header.begin() + position, (size_t) done);
+                position += done;
+            }
+            if (done < bytes && audio.setPosition (position - headerBytes()))
+                if (const int got = audio.read (out + done, bytes - done); got > 0)
+                {
+                    done += got;
+                    position += got;
+                }
+            return done;
+        }
+
+    private:
+        juce::int64 headerBytes() const { return (juce::int64) header.getSize(); }
+
+        juce::MemoryBlock header;
+        juce::SubregionStream audio;
+        juce::int64 position = 0;
+    };
 
     // What setStateInformation restores in full: a chunk whose byte count
     // lies within the data, which the processor parses, holding a vantikPatch
@@ -79,40 +105,37 @@ namespace
     }
 }
 
-InputAudio readWav (const juce::File& file)
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
 {
     const auto path = file.getFullPathName();
     auto stream = open (file);
-    const auto chunks = walkWavChunks (*stream, path);
-    if (! chunks.isWave)
-        fail ("cannot read " + path + ": not a WAV file");
-    if (chunks.fault.isNotEmpty())
-        fail (chunks.fault);
+    const auto chunks = findFormatAndAudio (*stream, path);
 
-    stream->setPosition (0);
-    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (stream.release(), true));
-    if (reader == nullptr || ! readsExactly (*reader, chunks.blockAlign))
+    char fields[40] = {};
+    stream->setPosition (chunks.formatStart);
+    stream->read (fields, (int) std::min (chunks.formatBytes, (juce::uint32) sizeof (fields)));
+    const auto format = exactEncoding (fields, chunks.formatBytes);
+    if (! format)
         fail ("cannot read " + path + ": an encoding the host does not read (it reads 8-, 16-, 24- and 32-bit PCM and 32-bit float)");
-    if (reader->numChannels != 1 && reader->numChannels != 2)
-        fail ("cannot read " + path + ": " + juce::String (reader->numChannels) + " channels (only mono and stereo files can be processed)");
-    if (! isSupportedRate (reader->sampleRate))
-        fail (path + " is at " + juce::String ((juce::int64) reader->sampleRate) + " Hz; " + supportedRates());
-    if (reader->lengthInSamples == 0)
+    if (format->channels != 1 && format->channels != 2)
+        fail ("cannot read " + path + ": " + juce::String (format->channels) + " channels (only mono and stereo files can be processed)");
+    if (! isSupportedRate (format->rate))
+        fail (path + " is at " + juce::String (format->rate) + " Hz; " + supportedRates());
+
+    const auto frames = chunks.audioBytes / format->blockAlign;
+    if (frames == 0)
         fail (noAudioFound (path, "its data chunk holds no whole frame"));
+    const auto held = (stream->getTotalLength() - chunks.audioStart) / format->blockAlign;
+    if (held < frames)
+        fail (path + ": the header claims " + juce::String (frames) + " frames, the file holds " + juce::String (held)
+              + " (a file cut short, or one written to a pipe)");
 
-    const auto held = framesHeld (file);
-    if (held < reader->lengthInSamples)
-        fail (path + ": the header claims " + juce::String (reader->lengthInSamples) + " frames, the file holds "
-              + juce::String (held) + " (a file cut short, or one written to a pipe)");
-    if (reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max())
-        fail (path + ": too long to process at once");
-
-    InputAudio input;
-    input.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    if (! reader->read (&input.audio, 0, input.audio.getNumSamples(), 0, true, true))
+    const auto audioBytes = frames * format->blockAlign;
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (
+        new AudioOnlyStream (headerForReader (*format, audioBytes), std::move (stream), chunks.audioStart, audioBytes), true));
+    if (reader == nullptr || reader->lengthInSamples != frames)
         fail ("cannot read " + path);
-    input.rate = reader->sampleRate;
-    return input;
+    return reader;
 }
 
 juce::MemoryBlock readState (const juce::File& file)

@@ -99,26 +99,24 @@ public:
 
     const juce::File& getTarget() const { return target; }
 
+    // Gathered into writes of up to 256 kB: a render comes block by block,
+    // a few kB at a time.
     bool write (const void* data, size_t size)
     {
-        for (auto* bytes = static_cast<const char*> (data); error == 0 && size > 0;)
-        {
-            const auto written = ::write (file->descriptor(), bytes, size);
-            if (written < 0)
-            {
-                if (errno != EINTR)
-                    error = errno;
-                continue;
-            }
-            bytes += written;
-            size -= (size_t) written;
-            position += written;
-        }
+        const auto* bytes = static_cast<const char*> (data);
+        if (gathered.size() + size > gatherBytes)
+            flush();
+        if (size >= gatherBytes)
+            writeAll (bytes, size);
+        else
+            gathered.insert (gathered.end(), bytes, bytes + size);
+        position += (juce::int64) size;
         return error == 0;
     }
 
     bool seek (juce::int64 newPosition)
     {
+        flush();
         if (error == 0 && ::lseek (file->descriptor(), (off_t) newPosition, SEEK_SET) < 0)
             error = errno;
         if (error == 0)
@@ -131,6 +129,7 @@ public:
     // Every byte on disk, or the first error of a write, the flush or the close.
     void finish()
     {
+        flush();
         if (error == 0 && ::fsync (file->descriptor()) != 0)
             error = errno;
         if (const int closed = file->close(); error == 0)
@@ -147,9 +146,34 @@ public:
     }
 
 private:
+    static constexpr size_t gatherBytes = 256 * 1024;
+
+    void flush()
+    {
+        writeAll (gathered.data(), gathered.size());
+        gathered.clear();
+    }
+
+    void writeAll (const char* bytes, size_t size)
+    {
+        while (error == 0 && size > 0)
+        {
+            const auto written = ::write (file->descriptor(), bytes, size);
+            if (written < 0)
+            {
+                if (errno != EINTR)
+                    error = errno;
+                continue;
+            }
+            bytes += written;
+            size -= (size_t) written;
+        }
+    }
+
     juce::File target;
     std::unique_ptr<TemporaryFile> file;
-    juce::int64 position = 0;
+    std::vector<char> gathered;
+    juce::int64 position = 0; // of the next byte written, gathered ones included
     int error = 0;
 };
 
@@ -184,24 +208,42 @@ PendingOutput& OutputSet::outputFor (const juce::File& target)
     fail ("no output was opened for " + target.getFullPathName());
 }
 
+WavStream::WavStream (PendingOutput& o, double rate, int channels) : output (o)
+{
+    auto stream = std::make_unique<PendingStream> (output);
+    writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), rate, (unsigned int) channels, 32, {}, 0));
+    if (writer == nullptr)
+        output.failWith ("no WAV writer for this format");
+    stream.release(); // the writer owns it now
+}
+
+WavStream::~WavStream() = default;
+
+void WavStream::write (const juce::AudioBuffer<float>& audio, int start, int frames)
+{
+    if (! writer->writeFromAudioSampleBuffer (audio, start, frames))
+        finish();
+}
+
+void WavStream::finish()
+{
+    writer.reset(); // the writer completes the header as it goes
+    output.finish();
+}
+
+std::unique_ptr<WavStream> OutputSet::startWav (const juce::File& target, double rate, int channels)
+{
+    return std::make_unique<WavStream> (outputFor (target), rate, channels);
+}
+
 void OutputSet::writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate)
 {
-    auto& output = outputFor (target);
-    {
-        auto stream = std::make_unique<PendingStream> (output);
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::WavAudioFormat().createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
-        if (writer == nullptr)
-            output.failWith ("no WAV writer for this format");
-        stream.release(); // the writer owns it now
-
-        // In blocks, so the writer's conversion buffer stays small.
-        constexpr int blockFrames = 1 << 16;
-        for (int start = 0; start < audio.getNumSamples(); start += blockFrames)
-            if (! writer->writeFromAudioSampleBuffer (audio, start, std::min (blockFrames, audio.getNumSamples() - start)))
-                break;
-    } // the writer completes the header as it goes
-    output.finish();
+    const auto wav = startWav (target, rate, audio.getNumChannels());
+    // In blocks, so the writer's conversion buffer stays small.
+    constexpr int blockFrames = 1 << 16;
+    for (int start = 0; start < audio.getNumSamples(); start += blockFrames)
+        wav->write (audio, start, std::min (blockFrames, audio.getNumSamples() - start));
+    wav->finish();
 }
 
 void OutputSet::writeData (const juce::File& target, const juce::MemoryBlock& data)

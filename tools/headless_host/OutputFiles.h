@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
 #include <vector>
@@ -27,17 +27,39 @@ bool isSameFile (const juce::File& a, const juce::File& b);
 
 class PendingOutput;
 
+// A 32-bit float WAV written block by block as it is rendered, by JUCE's
+// writer, which completes the header when it is finished.
+class WavStream
+{
+public:
+    WavStream (PendingOutput& output, double rate, int channels);
+    ~WavStream();
+
+    // The frames from `start` on; fails with a message naming the target
+    // when a write fails.
+    void write (const juce::AudioBuffer<float>& audio, int start, int frames);
+
+    // The header completed and every byte on disk, or a message and exit.
+    void finish();
+
+private:
+    PendingOutput& output;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+};
+
 // The outputs of a run. Made with every target, it makes each target's
 // missing folders and opens its temporary file, failing with a message that
-// names the target and the cause. Each is then written in full (write*), and
-// commit() checks every target again and then renames each over its target.
-// Anything not committed is removed, with the folders made for it.
+// names the target and the cause. Each is then written in full (startWav and
+// the stream's finish, write*), and commit() checks every target again and
+// then renames each over its target. Anything not committed is removed, with
+// the folders made for it.
 class OutputSet
 {
 public:
     explicit OutputSet (const juce::Array<juce::File>& targets);
     ~OutputSet();
 
+    std::unique_ptr<WavStream> startWav (const juce::File& target, double rate, int channels);
     void writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate);
     void writeData (const juce::File& target, const juce::MemoryBlock& data);
     void commit();

@@ -82,13 +82,13 @@ std::vector<ParameterChange> parseChanges (juce::AudioProcessor& processor, cons
     return changes;
 }
 
-void checkEveryChangeApplies (const std::vector<ParameterChange>& changes, int length, double rate, int blockSize)
+void checkEveryChangeApplies (const std::vector<ParameterChange>& changes, juce::int64 length, double rate, int blockSize)
 {
-    const int lastBlockStart = std::max (0, length - 1) / blockSize * blockSize;
+    const auto lastBlockStart = std::max ((juce::int64) 0, length - 1) / blockSize * blockSize;
     for (const auto& change : changes)
         if (change.seconds * rate > (double) lastBlockStart)
             fail ("'" + change.text + "' is never applied: the last block of the input starts at "
-                  + juce::String (lastBlockStart / rate, 3) + " s");
+                  + juce::String ((double) lastBlockStart / rate, 3) + " s");
 }
 
 void applyChange (juce::AudioProcessor& processor, const ParameterChange& change)

@@ -21,6 +21,6 @@ std::vector<ParameterChange> parseChanges (juce::AudioProcessor& processor, cons
 
 // A change applies at the first block that starts at or after its time; one
 // that no block of the input reaches is refused.
-void checkEveryChangeApplies (const std::vector<ParameterChange>& changes, int length, double rate, int blockSize);
+void checkEveryChangeApplies (const std::vector<ParameterChange>& changes, juce::int64 length, double rate, int blockSize);
 
 void applyChange (juce::AudioProcessor& processor, const ParameterChange& change);

@@ -65,11 +65,53 @@ namespace
         return 0666 & ~mask;
     }
 
-    extern "C" void removeAndEnd (int signal)
+    // The signals whose default action ends the process, besides SIGKILL
+    // (which no handler sees) and SIGXFSZ (ignored: a write past the file
+    // size limit fails as an error), and the actions they had before.
+    constexpr int endingSignals[] = { SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,    SIGTRAP,   SIGABRT, SIGBUS, SIGFPE,
+                                      SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE,   SIGALRM,   SIGTERM, SIGSTKFLT,
+                                      SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,     SIGPWR,    SIGSYS };
+    struct sigaction previousActions[NSIG];
+
+    // The handlers run on a stack of their own, so that they run also when
+    // the main thread's stack has overflowed.
+    alignas (16) char handlerStack[64 * 1024];
+
+    // A fault the processor raised (not a signal sent with kill or raise),
+    // which the faulting instruction raises again when the handler returns.
+    bool isFault (int signal, const siginfo_t* info)
+    {
+        return info != nullptr && info->si_code > 0
+               && (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL);
+    }
+
+    extern "C" void removeAndEnd (int signal, siginfo_t* info, void*)
     {
         removeTemporaryFiles();
-        std::signal (signal, SIG_DFL);
-        std::raise (signal);
+        if (isFault (signal, info))
+        {
+            // Met again on return, the fault takes the action it had before
+            // ours: the default, or a sanitizer's report.
+            ::sigaction (signal, &previousActions[signal], nullptr);
+            return;
+        }
+        // Raised again with the default action, it is delivered as this
+        // handler returns: the process ends as the signal ends it.
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        ::sigaction (signal, &fallback, nullptr);
+        ::raise (signal);
+    }
+
+    void handle (int signal)
+    {
+        struct sigaction action {};
+        if (::sigaction (signal, nullptr, &previousActions[signal]) != 0 || previousActions[signal].sa_handler == SIG_IGN)
+            return;
+        action.sa_sigaction = removeAndEnd;
+        sigemptyset (&action.sa_mask);
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        ::sigaction (signal, &action, nullptr);
     }
 }
 
@@ -196,14 +238,13 @@ void outputsInPlace()
 void handleTerminatingSignals()
 {
     std::signal (SIGXFSZ, SIG_IGN);
-    for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE })
-    {
-        struct sigaction action {};
-        if (::sigaction (signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN)
-            continue;
-        action.sa_handler = removeAndEnd;
-        sigemptyset (&action.sa_mask);
-        action.sa_flags = 0;
-        ::sigaction (signal, &action, nullptr);
-    }
+    stack_t stack {};
+    stack.ss_sp = handlerStack;
+    stack.ss_size = sizeof (handlerStack);
+    ::sigaltstack (&stack, nullptr);
+
+    for (const int signal : endingSignals)
+        handle (signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        handle (signal);
 }

@@ -4,9 +4,9 @@
 
 // A file written next to its target and renamed over it once complete, so
 // the target is only ever the old file or the whole new one. The host removes
-// such files however it ends short of the rename: on an error, and on Ctrl-C,
-// SIGTERM, SIGHUP, SIGQUIT or SIGPIPE. After SIGKILL one may remain, named
-// ".NAME.tmp-XXXXXX" beside the target.
+// such files however it ends short of the rename: on an error, and on any
+// signal that ends it (Ctrl-C, SIGTERM, a crash). After SIGKILL one may
+// remain, named ".NAME.tmp-XXXXXX" beside the target.
 class TemporaryFile
 {
 public:
@@ -47,8 +47,11 @@ void removeTemporaryFiles() noexcept;
 // write to it fails, which the report does not check) and the run succeeds.
 void outputsInPlace();
 
-// Removes the temporary files on Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE
-// (unless the signal is ignored, as under nohup) and then ends as the signal
-// does; and ignores SIGXFSZ, so a write past the file size limit fails as an
-// error instead of ending the process.
+// On every signal whose default action ends the process (unless it is
+// ignored, as SIGHUP under nohup): Ctrl-C, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+// the signals of a crash (SIGSEGV, also of a stack overflow on the main
+// thread, SIGBUS, SIGFPE, SIGILL, SIGABRT), the timers', the users' and the
+// real-time ones, removes the temporary files and their folders and then
+// ends as the signal does. Ignores SIGXFSZ, so a write past the file size
+// limit fails as an error instead of ending the process.
 void handleTerminatingSignals();
