@@ -10,7 +10,9 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using Processor = TorvaneXR7114AudioProcessor;
